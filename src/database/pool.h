@@ -1,0 +1,69 @@
+// DatabasePool: the shared handle to the pool of SQLite connections on db.sqlite.
+// Copies share one pool. Usable from any thread; every operation is an Asio awaitable that
+// may be awaited from a coroutine on any run time (the start-up's or the host's). Each
+// connection is served by a worker thread of its own, which alone touches its handle.
+// Failures carry the access layer's texts, e.g.
+//   "error returned from database: (code: 5) database is locked"
+//   "pool timed out while waiting for an open connection"
+#pragma once
+
+#include <asio/any_io_executor.hpp>
+#include <asio/awaitable.hpp>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "common/result.h"
+#include "database/sql.h"
+
+namespace ornifen::database {
+
+struct PoolOptions {
+  std::string path;  // plain file path, not a URI
+  std::size_t max_connections = 10;
+  std::chrono::milliseconds acquire_timeout = std::chrono::seconds(30);
+};
+
+class PoolState;  // defined by the implementation
+class PooledConnection;
+
+class DatabasePool {
+ public:
+  // Creates the pool and opens its first connection (settings batch included), bounded by
+  // the acquire time-out.
+  static asio::awaitable<Result<DatabasePool>> connect(PoolOptions options);
+
+  // Acquires a connection, runs one statement on it and gives the connection back.
+  asio::awaitable<Result<QueryResult>> execute(Statement statement) const;
+
+  // Acquires a connection for several statements (a transaction, the migrations run).
+  // Waits in the fair queue; fails after the acquire time-out.
+  asio::awaitable<Result<PooledConnection>> acquire() const;
+
+  std::size_t open_connections() const;
+
+ private:
+  explicit DatabasePool(std::shared_ptr<PoolState> state) : state_(std::move(state)) {}
+  std::shared_ptr<PoolState> state_;
+  friend class PoolState;
+};
+
+// A connection lent by the pool; it returns to the pool when destroyed. Move-only.
+class PooledConnection {
+ public:
+  PooledConnection(PooledConnection&&) noexcept;
+  PooledConnection& operator=(PooledConnection&&) noexcept;
+  ~PooledConnection();
+
+  asio::awaitable<Result<QueryResult>> execute(Statement statement);
+  // Runs a script of several statements without parameters (sqlite3_exec-style).
+  asio::awaitable<Result<void>> execute_script(std::string sql);
+
+ private:
+  friend class PoolState;
+  struct Lease;
+  explicit PooledConnection(std::unique_ptr<Lease> lease);
+  std::unique_ptr<Lease> lease_;
+};
+
+}  // namespace ornifen::database
