@@ -147,7 +147,8 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
   }
 
   void settle(const std::shared_ptr<Waiter>& waiter, Result<WorkerPtr> outcome) {
-    if (auto timer = waiter->timer) {
+    // The timer ends on its own executor, which also runs the aborted wait.
+    if (auto timer = std::move(waiter->timer)) {
       asio::post(timer->get_executor(), [timer] { timer->cancel(); });
     }
     waiter->deliver(std::move(outcome));
@@ -159,6 +160,7 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
       if (waiter->settled) return;
       waiter->settled = true;
       std::erase(waiters_, waiter);
+      waiter->timer.reset();  // this runs as the timer's own completion, on its executor
     }
     waiter->deliver(Error{std::string(kTimedOut)});
   }
