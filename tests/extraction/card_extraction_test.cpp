@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace ornifen::session {
+namespace ornifen::models {
 namespace {
 
 struct Output {
@@ -385,4 +385,4 @@ TEST(ExtractCardsSeededNote, YieldsItsTwoCards) {
 }
 
 }  // namespace
-}  // namespace ornifen::session
+}  // namespace ornifen::models

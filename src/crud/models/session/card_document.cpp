@@ -10,7 +10,7 @@
 
 #include "common/debug_text.h"
 
-namespace ornifen::session {
+namespace ornifen::models {
 namespace {
 
 // Where a document went wrong and why; becomes the error report.
@@ -239,4 +239,4 @@ std::string card_document_debug(const CardDocument& document) {
   return out;
 }
 
-}  // namespace ornifen::session
+}  // namespace ornifen::models

@@ -16,7 +16,7 @@
 #include "common/result.h"
 #include "crud/models/session/raw_card.h"
 
-namespace ornifen::session {
+namespace ornifen::models {
 
 struct CardList {
   std::string key;
@@ -32,4 +32,4 @@ Result<CardDocument> read_card_document(std::string_view toml_text);
 // The map debug form of the traces: "{", one line per key ("    \"key\": [...],"), "}".
 std::string card_document_debug(const CardDocument& document);
 
-}  // namespace ornifen::session
+}  // namespace ornifen::models

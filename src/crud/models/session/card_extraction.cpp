@@ -8,7 +8,7 @@
 #include "crud/models/session/card_document.h"
 #include "crud/models/session/markdown_code_blocks.h"
 
-namespace ornifen::session {
+namespace ornifen::models {
 namespace {
 
 constexpr std::string_view kParsedAt = "src/crud/models/session:250:25";
@@ -86,4 +86,4 @@ Result<std::vector<RawCard>> extract_cards(std::string_view markdown) {
   return std::move(collector).finish();
 }
 
-}  // namespace ornifen::session
+}  // namespace ornifen::models

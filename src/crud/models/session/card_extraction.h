@@ -10,10 +10,10 @@
 #include "common/result.h"
 #include "crud/models/session/raw_card.h"
 
-namespace ornifen::session {
+namespace ornifen::models {
 
 // Fails with "Failed to parse TOML: " and the TOML error report when a card block cannot be
 // read; no cards are returned then, not even those of earlier blocks.
 Result<std::vector<RawCard>> extract_cards(std::string_view markdown);
 
-}  // namespace ornifen::session
+}  // namespace ornifen::models

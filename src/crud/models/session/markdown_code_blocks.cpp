@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace ornifen::session {
+namespace ornifen::models {
 namespace {
 
 constexpr unsigned kMarkdownExtensions =
@@ -194,4 +194,4 @@ void visit_code_blocks(std::string_view markdown, CodeBlockVisitor& visitor) {
   md_parse(text_seen.data(), static_cast<MD_SIZE>(text_seen.size()), &parser, &state);
 }
 
-}  // namespace ornifen::session
+}  // namespace ornifen::models

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace ornifen::session {
+namespace ornifen::models {
 
 struct CodeBlockStart {
   bool fenced = false;
@@ -32,4 +32,4 @@ std::string_view skip_leading_metadata_block(std::string_view markdown);
 
 void visit_code_blocks(std::string_view markdown, CodeBlockVisitor& visitor);
 
-}  // namespace ornifen::session
+}  // namespace ornifen::models

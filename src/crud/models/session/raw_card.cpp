@@ -2,7 +2,7 @@
 
 #include "common/debug_text.h"
 
-namespace ornifen::session {
+namespace ornifen::models {
 
 std::string raw_card_debug(const RawCard& card, std::size_t indent) {
   const std::string field_indent(indent + 4, ' ');
@@ -23,4 +23,4 @@ std::string raw_card_debug(const RawCard& card, std::size_t indent) {
   return out;
 }
 
-}  // namespace ornifen::session
+}  // namespace ornifen::models

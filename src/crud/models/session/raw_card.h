@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace ornifen::session {
+namespace ornifen::models {
 
 struct RawCard {
   std::string title;
@@ -19,4 +19,4 @@ struct RawCard {
 // line on which the card starts; the field lines stand four blanks deeper.
 std::string raw_card_debug(const RawCard& card, std::size_t indent = 0);
 
-}  // namespace ornifen::session
+}  // namespace ornifen::models
