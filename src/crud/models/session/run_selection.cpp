@@ -17,8 +17,8 @@ bool is_due(std::int32_t session_count, LearnStatus status, std::int32_t run_num
 
 Result<RunCards> select_run_cards(std::vector<Card> cards, std::int32_t run_number,
                                   std::int32_t bag_size) {
-  const std::size_t limit = bag_size < 0 ? static_cast<std::size_t>(-1)
-                                         : static_cast<std::size_t>(bag_size);
+  const std::size_t limit =
+      bag_size < 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(bag_size);
   RunCards run;
   std::vector<bool> in_bag(cards.size(), false);
 
@@ -56,8 +56,8 @@ std::vector<Card> postponed_cards(const std::vector<Card>& cards, const std::vec
   std::vector<Card> postponed;
   for (const Card& card : cards) {
     if (!card.id) continue;
-    const bool bagged = std::any_of(bag.begin(), bag.end(),
-                                    [&](const Card& other) { return other.id == card.id; });
+    const bool bagged =
+        std::any_of(bag.begin(), bag.end(), [&](const Card& other) { return other.id == card.id; });
     if (bagged) continue;
     auto status = learn_status_parse(card.learn_status);
     if (status && is_due(card.session_count, *status, wrapping_add(run_number, 1))) {

@@ -19,13 +19,11 @@ asio::awaitable<Result<std::string>> session_select(database::DatabasePool pool)
 
 // Deletes the session with `id` together with its cards, all or nothing; yields the number of
 // session rows deleted (1 or 0).
-asio::awaitable<Result<std::uint64_t>> session_delete(database::DatabasePool pool,
-                                                      std::int64_t id);
+asio::awaitable<Result<std::uint64_t>> session_delete(database::DatabasePool pool, std::int64_t id);
 
 // Makes a session from the cards of the note with `id`: true when it was stored with its
 // cards, false when the note holds no cards (nothing is stored then).
-asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool,
-                                                   std::int32_t id);
+asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, std::int32_t id);
 
 // Prepares the next run of the session with `id` without writing anything: the session with
 // the run's number, its time, all its cards and the bag of cards to study.
