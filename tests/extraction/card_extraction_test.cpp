@@ -64,6 +64,8 @@ struct FoundCase {
   std::vector<RawCard> cards;
 };
 
+void PrintTo(const FoundCase& found, std::ostream* out) { *out << found.name; }
+
 class FindsCards : public testing::TestWithParam<FoundCase> {};
 
 TEST_P(FindsCards, ReturnsTheCardsInNoteOrder) {
@@ -150,6 +152,8 @@ struct FailureCase {
   std::string markdown;
   std::string report;  // the text after "Failed to parse TOML: "
 };
+
+void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
 
 class RefusesCards : public testing::TestWithParam<FailureCase> {};
 

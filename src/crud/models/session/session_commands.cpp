@@ -72,6 +72,18 @@ Result<Record> the_only_row(const Result<database::QueryResult>& result,
   return read(result->rows.front());
 }
 
+asio::awaitable<Result<void>> store_postponed_cards(const database::DatabasePool& pool,
+                                                    const StudySession& session) {
+  const std::vector<Card> postponed =
+      postponed_cards(session.cards, session.cards_bag, session.session_count);
+  for (const Card& card : postponed) {
+    auto saved = co_await pool.execute(statement(
+        card_postpone_sql, database::sql_integer(card.session_count), optional_value(card.id)));
+    if (!saved) co_return error_with_prefix(card_save_failed, saved.error());
+  }
+  co_return Result<void>();
+}
+
 }  // namespace
 
 asio::awaitable<Result<std::string>> session_select(database::DatabasePool pool) {
@@ -187,13 +199,7 @@ asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
 
   // A due card that did not fit into the bag was moved on to the next run; storing its raised
   // count keeps it due there instead of losing it from the rotation.
-  for (const Card& card :
-       postponed_cards(session.cards, session.cards_bag, session.session_count)) {
-    auto saved = co_await pool.execute(statement(
-        card_postpone_sql, database::sql_integer(card.session_count), optional_value(card.id)));
-    if (!saved) co_return error_with_prefix(card_save_failed, saved.error());
-  }
-  co_return Result<void>();
+  co_return co_await store_postponed_cards(pool, session);
 }
 
 }  // namespace ornifen::models
