@@ -19,12 +19,11 @@
 #include <string>
 #include <vector>
 
-#include "assets/key_hash.h"
+#include "perfect_hash.h"
 
 namespace fs = std::filesystem;
-using ornifen::assets::displaced_slot;
-using ornifen::assets::hash_key;
-using ornifen::assets::KeyHash;
+using ornifen::assets::build_perfect_hash;
+using ornifen::assets::PerfectHash;
 
 namespace {
 
@@ -32,12 +31,6 @@ struct SourceFile {
   std::string key;
   std::string bytes;
   std::size_t blob = 0;
-};
-
-struct PerfectHash {
-  std::uint64_t seed = 0;
-  std::vector<std::uint32_t> displacements;  // d1, d2 per bucket
-  std::vector<std::uint32_t> slot_of;        // slot -> file index
 };
 
 bool fail(const std::string& message) {
@@ -151,60 +144,6 @@ std::vector<std::string> page_script_keys(const std::string& html) {
     keys.push_back(value[0] == '/' ? value : "/" + value);
   }
   return keys;
-}
-
-std::optional<PerfectHash> build_perfect_hash(const std::vector<SourceFile>& files) {
-  const auto slot_count = static_cast<std::uint32_t>(files.size());
-  if (slot_count == 0) return PerfectHash{};
-  const std::uint32_t bucket_count = (slot_count + 4) / 5;
-  for (std::uint64_t seed = 1; seed < 1000; ++seed) {
-    std::vector<KeyHash> hashes;
-    std::vector<std::vector<std::uint32_t>> buckets(bucket_count);
-    for (std::uint32_t i = 0; i < slot_count; ++i) {
-      hashes.push_back(hash_key(files[i].key, seed));
-      buckets[hashes.back().bucket_value % bucket_count].push_back(i);
-    }
-    std::vector<std::uint32_t> order(bucket_count);
-    for (std::uint32_t b = 0; b < bucket_count; ++b) order[b] = b;
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return buckets[a].size() > buckets[b].size();
-    });
-
-    PerfectHash result{seed, std::vector<std::uint32_t>(2 * bucket_count, 0),
-                       std::vector<std::uint32_t>(slot_count, UINT32_MAX)};
-    bool placed_all = true;
-    for (std::uint32_t bucket : order) {
-      bool placed = false;
-      std::vector<std::uint32_t> slots;
-      for (std::uint32_t d1 = 0; d1 < slot_count && !placed; ++d1) {
-        for (std::uint32_t d2 = 0; d2 < slot_count && !placed; ++d2) {
-          slots.clear();
-          bool fits = true;
-          for (std::uint32_t file : buckets[bucket]) {
-            const std::uint32_t slot = displaced_slot(hashes[file], d1, d2, slot_count);
-            if (result.slot_of[slot] != UINT32_MAX ||
-                std::find(slots.begin(), slots.end(), slot) != slots.end()) {
-              fits = false;
-              break;
-            }
-            slots.push_back(slot);
-          }
-          if (!fits) continue;
-          for (std::size_t k = 0; k < slots.size(); ++k)
-            result.slot_of[slots[k]] = buckets[bucket][k];
-          result.displacements[2 * bucket] = d1;
-          result.displacements[2 * bucket + 1] = d2;
-          placed = true;
-        }
-      }
-      if (!placed) {
-        placed_all = false;
-        break;
-      }
-    }
-    if (placed_all) return result;
-  }
-  return std::nullopt;
 }
 
 // A C++ string literal of arbitrary bytes, split over lines; octal escapes keep it unambiguous.
@@ -325,7 +264,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  const auto hash = build_perfect_hash(files);
+  std::vector<std::string_view> keys;
+  for (const SourceFile& file : files) keys.push_back(file.key);
+  const auto hash = build_perfect_hash(keys);
   if (!hash) return fail("no perfect hash found"), 1;
   return write_table(argv[2], argv[3], files, blobs, *hash, script_hashes) ? 0 : 1;
 }
