@@ -123,7 +123,10 @@ TEST(AssetResolver, TakesThePathOfAFullAddress) {
       {"ornifen://localhost/", "/"},
       {"ornifen://localhost/themes/Night%20Owl.json?v=2#top", "/themes/Night%20Owl.json"},
       {"ornifen://localhost?x=1", "/"},
+      {"ornifen:/notes", "/notes"},
+      {"ornifen:index.html", "/index.html"},
       {"/notes#id", "/notes"},
+      {"/a:b", "/a:b"},
   };
   for (const auto& [uri, path] : cases) EXPECT_EQ(request_path_of_uri(uri), path) << uri;
 }
