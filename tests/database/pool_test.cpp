@@ -186,6 +186,25 @@ TEST(Pool, StatementsBindAndReadEveryKindOfValue) {
   EXPECT_EQ(outcome, "ok");
 }
 
+TEST(Pool, StatementsMayBeTemporariesOfTheAwaitExpression) {
+  TempFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite");
+  auto sizes = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::size_t>> {
+    // Long enough that the texts live on the heap, where a double release shows.
+    std::string sql = "SELECT 'a text longer than any small-string buffer' AS t";
+    std::vector<std::size_t> seen;
+    auto braced = co_await pool.execute({sql, {}});
+    seen.push_back(braced ? braced->rows.size() : 0);
+    auto lease = co_await pool.acquire();
+    auto constructed = co_await lease->execute(Statement(sql));
+    seen.push_back(constructed ? constructed->rows.size() : 0);
+    auto script = co_await lease->execute_script(sql + "; " + sql);
+    seen.push_back(script ? 1 : 0);
+    co_return seen;
+  }(pool));
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 1, 1}));
+}
+
 TEST(Pool, FailuresCarryTheDatabaseText) {
   TempFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
