@@ -173,6 +173,10 @@ TEST(Pool, StatementsBindAndReadEveryKindOfValue) {
     Statement remove{"DELETE FROM v", {}};
     auto removed = co_await pool.execute(std::move(remove));
     if (!removed || removed->rows_affected != 2) co_return "delete";
+    auto table = co_await pool.execute(Statement("CREATE TABLE w (x)"));
+    if (!table || table->rows_affected != 0) co_return "create counts the last delete";
+    auto none = co_await pool.execute(Statement("DELETE FROM v WHERE id = 1"));
+    if (!none || none->rows_affected != 0) co_return "delete of nothing";
     // More distinct statements than the cache holds: old ones are dropped, all still run.
     for (int i = 0; i < 130; ++i) {
       Statement sum{"SELECT " + std::to_string(i) + " + ?1 AS n", {sql_integer(1)}};
