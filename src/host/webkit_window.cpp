@@ -1,5 +1,7 @@
 #include "host/webkit_window.h"
 
+#include <libsoup/soup.h>
+
 #include <atomic>
 #include <cstdint>
 #include <utility>
@@ -125,7 +127,12 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer store_data) {
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer->status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, answer->content_type().c_str());
+  const std::string content_type = answer->content_type();
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  // The page's fetch() sees only what the headers say.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
