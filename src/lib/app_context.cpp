@@ -3,6 +3,7 @@
 #include "acl/command_permissions.h"
 #include "assets/asset_store.h"
 #include "config/app_config.h"
+#include "config/package_info.h"
 #include "config/window_icon.h"
 
 namespace ornifen {

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "database/setup.h"
 #include "lib/run_application.h"
-#include "lib/startup_failure.h"
 #include "platform/broken_pipe.h"
 #include "platform/thread_name.h"
 
@@ -37,17 +37,17 @@ int program_entry() {
   try {
     runtime = std::make_unique<asio::thread_pool>();
   } catch (const std::exception& error) {
-    stop_startup(std::string("Failed building the Runtime: ") + error.what());
+    database::exit_with_startup_failure(std::string("Failed building the Runtime: ") + error.what());
   }
 
   asio::io_context main_thread;
   asio::co_spawn(main_thread, async_main_body(runtime->get_executor()),
                  [](std::exception_ptr failure) {
-                   if (failure) stop_startup("the start-up failed: " + description_of(failure));
+                   if (failure) database::exit_with_startup_failure("the start-up failed: " + description_of(failure));
                  });
   main_thread.run();
   // The start-up never completes: the event loop ends the process.
-  return kStartupFailureExitCode;
+  return 101;
 }
 
 int process_entry(int, char**) {
@@ -56,9 +56,9 @@ int process_entry(int, char**) {
   try {
     return program_entry();
   } catch (const std::exception& error) {
-    stop_startup(std::string("the start-up failed: ") + error.what());
+    database::exit_with_startup_failure(std::string("the start-up failed: ") + error.what());
   } catch (...) {
-    stop_startup("the start-up failed");
+    database::exit_with_startup_failure("the start-up failed");
   }
 }
 

@@ -14,6 +14,7 @@
 #include "assets/asset_store.h"
 #include "common/console.h"
 #include "config/app_config.h"
+#include "config/package_info.h"
 #include "config/window_icon.h"
 #include "host/application.h"
 #include "host/shell_plugin.h"
