@@ -120,6 +120,12 @@ class ChildProcess {
     return std::nullopt;
   }
 
+  // Stops reading: the child's next write to standard output meets a pipe without reader.
+  void close_standard_output() {
+    if (stdout_fd_ >= 0) close(stdout_fd_);
+    stdout_fd_ = -1;
+  }
+
   // The exit status, or nothing when the process still runs after `timeout`.
   std::optional<int> wait(std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -130,6 +130,8 @@ TEST(ProgramWindow, FirstStartShowsTheWindowAfterTheSetUpAndClosesWithStatusZero
   EXPECT_EQ(geometry_value(info, "Width"), 800) << info;
   EXPECT_EQ(geometry_value(info, "Height"), 600) << info;
   EXPECT_EQ(capture("xdotool getwindowname " + window), "ornifen\n");
+  EXPECT_NE(capture("xprop -id " + window + " _NET_WM_ICON").find("Icon (16 x 16)"),
+            std::string::npos);
 
   // The web view shows the page the host served from the binary under the app's origin.
   const std::string expected_title = stored_page_title();
@@ -148,6 +150,33 @@ TEST(ProgramWindow, FirstStartShowsTheWindowAfterTheSetUpAndClosesWithStatusZero
   EXPECT_NE(listing.find("<div class=\"targetname\">" + expected_title + "</div>"),
             std::string::npos)
       << listing;
+
+  capture(env("ORNIFEN_REQUEST_CLOSE") + " " + window);
+  EXPECT_EQ(program.wait(10s), 0) << program.standard_error();
+  fs::remove_all(home);
+}
+
+TEST(ProgramWindow, APeriodicLineThatCannotBeWrittenEndsOnlyThePeriodicTask) {
+  const fs::path home = fresh_folder();
+  ChildProcess program({env("ORNIFEN_PROGRAM")}, {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}},
+                       (home / "stderr.txt").string());
+  std::vector<std::string> lines;
+  ASSERT_TRUE(program.read_until("Running periodic task...", 60s, lines));
+  const std::string window = find_window(10s);
+  ASSERT_FALSE(window.empty());
+
+  // The next line, ten seconds on, meets a pipe whose reader has gone.
+  program.close_standard_output();
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (program.standard_error().find("The periodic task stopped") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(200ms);
+  }
+  EXPECT_NE(program.standard_error().find("The periodic task stopped: its line could not be "
+                                          "written: Broken pipe"),
+            std::string::npos)
+      << program.standard_error();
+  EXPECT_FALSE(program.wait(0ms)) << "the program ended with the periodic task";
 
   capture(env("ORNIFEN_REQUEST_CLOSE") + " " + window);
   EXPECT_EQ(program.wait(10s), 0) << program.standard_error();
