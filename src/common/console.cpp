@@ -27,8 +27,8 @@ std::error_code progress_checked(std::string_view line) {
   text += '\n';
   std::lock_guard lock(output_mutex());
   errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size() &&
-                       std::fflush(stdout) == 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
   const int error_number = errno;
   std::clearerr(stdout);
   if (written || error_number == EBADF) return {};

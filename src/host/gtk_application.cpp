@@ -71,9 +71,9 @@ class Application::Impl {
 
   void first_ready() {
     for (const config::WindowSettings& settings : context.config.window_settings) {
-      auto window = WebViewWindow::create({&settings, &context.window_icon, web_context,
-                                           page_scripts(), router.get(),
-                                           [this] { on_window_closed(); }});
+      auto window =
+          WebViewWindow::create({&settings, &context.window_icon, web_context, page_scripts(),
+                                 router.get(), [this] { on_window_closed(); }});
       if (!window) fail_setup(window.error().text);
       windows.push_back(std::move(*window));
       ++open_windows;
@@ -86,9 +86,7 @@ class Application::Impl {
   }
 };
 
-Application::Application(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
-  impl_->app = this;
-}
+Application::Application(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { impl_->app = this; }
 
 Application::~Application() = default;
 

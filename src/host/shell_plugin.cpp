@@ -73,8 +73,9 @@ class ShellPlugin final : public Plugin {
       return true;
     }
     if (args->contains("with") && !(*args)["with"].is_null()) {
-      call.reply(false, "Opening with a chosen program is not supported; addresses open with "
-                        "the desktop's default handler");
+      call.reply(false,
+                 "Opening with a chosen program is not supported; addresses open with "
+                 "the desktop's default handler");
       return true;
     }
     auto address = openable_address(path.get<std::string>());

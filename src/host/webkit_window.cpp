@@ -171,16 +171,16 @@ Result<std::unique_ptr<WebViewWindow>> WebViewWindow::create(Options options) {
                    G_CALLBACK(on_bridge_message), self.get());
   for (std::string_view source : self->options_.page_scripts) {
     const std::string text(source);
-    WebKitUserScript* script = webkit_user_script_new(
-        text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(self->content_, script);
     webkit_user_script_unref(script);
   }
 
-  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
-                                            self->options_.web_context, "user-content-manager",
-                                            self->content_, nullptr));
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self->options_.web_context,
+                              "user-content-manager", self->content_, nullptr));
   if (view == nullptr) return Error{"could not create the web view of window " + settings.label};
   self->view_ = WEBKIT_WEB_VIEW(view);
 

@@ -37,14 +37,16 @@ int program_entry() {
   try {
     runtime = std::make_unique<asio::thread_pool>();
   } catch (const std::exception& error) {
-    database::exit_with_startup_failure(std::string("Failed building the Runtime: ") + error.what());
+    database::exit_with_startup_failure(std::string("Failed building the Runtime: ") +
+                                        error.what());
   }
 
   asio::io_context main_thread;
-  asio::co_spawn(main_thread, async_main_body(runtime->get_executor()),
-                 [](std::exception_ptr failure) {
-                   if (failure) database::exit_with_startup_failure("the start-up failed: " + description_of(failure));
-                 });
+  asio::co_spawn(
+      main_thread, async_main_body(runtime->get_executor()), [](std::exception_ptr failure) {
+        if (failure)
+          database::exit_with_startup_failure("the start-up failed: " + description_of(failure));
+      });
   main_thread.run();
   // The start-up never completes: the event loop ends the process.
   return 101;

@@ -107,7 +107,8 @@ class ChildProcess {
   }
 
   // Reads lines until one equals or starts with `wanted`; all lines read are kept in `seen`.
-  std::optional<std::string> read_until(const std::string& wanted, std::chrono::milliseconds timeout,
+  std::optional<std::string> read_until(const std::string& wanted,
+                                        std::chrono::milliseconds timeout,
                                         std::vector<std::string>& seen) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (std::chrono::steady_clock::now() < deadline) {

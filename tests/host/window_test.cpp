@@ -109,11 +109,12 @@ std::string stored_page_title() {
 TEST(ProgramWindow, FirstStartShowsTheWindowAfterTheSetUpAndClosesWithStatusZero) {
   const fs::path home = fresh_folder();
   const int inspector_port = free_port();
-  ChildProcess program({env("ORNIFEN_PROGRAM")},
-                       {{"HOME", home.string()},
-                        {"XDG_DATA_HOME", ""},
-                        {"WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(inspector_port)}},
-                       (home / "stderr.txt").string());
+  ChildProcess program(
+      {env("ORNIFEN_PROGRAM")},
+      {{"HOME", home.string()},
+       {"XDG_DATA_HOME", ""},
+       {"WEBKIT_INSPECTOR_HTTP_SERVER", "127.0.0.1:" + std::to_string(inspector_port)}},
+      (home / "stderr.txt").string());
   ASSERT_TRUE(program.started());
 
   // The set-up's lines come first, then the window, then the periodic line.
@@ -139,7 +140,8 @@ TEST(ProgramWindow, FirstStartShowsTheWindowAfterTheSetUpAndClosesWithStatusZero
   const auto deadline = std::chrono::steady_clock::now() + 20s;
   do {
     listing = http_get(inspector_port, "/");
-    if (listing.find("<div class=\"targetname\">" + expected_title + "</div>"
+    if (listing.find("<div class=\"targetname\">" + expected_title +
+                     "</div>"
                      "<div class=\"targeturl\">ornifen://localhost/index.html</div>") !=
         std::string::npos) {
       break;
@@ -270,15 +272,16 @@ TEST(ProbeWindow, TheCommandBridgeThePlugInsAndThePageScripts) {
        outcome("rejected", "Command plugin:window|title is not implemented by this program")},
       {"unknown family", outcome("rejected", "Command plugin:nothing|here not allowed by ACL")},
       {"toggle maximize", outcome("resolved", nullptr)},
-      {"open file",
-       outcome("rejected", "Refused to open \"file:///etc/passwd\": only http, https, mailto and "
-                           "tel addresses may be opened")},
+      {"open file", outcome("rejected",
+                            "Refused to open \"file:///etc/passwd\": only http, https, mailto and "
+                            "tel addresses may be opened")},
       {"open javascript",
-       outcome("rejected", "Refused to open \"javascript:alert(1)\": only http, https, mailto "
-                           "and tel addresses may be opened")},
-      {"open without path",
-       outcome("rejected", "invalid args `path` for command `open`: command open missing "
-                           "required key path")},
+       outcome("rejected",
+               "Refused to open \"javascript:alert(1)\": only http, https, mailto "
+               "and tel addresses may be opened")},
+      {"open without path", outcome("rejected",
+                                    "invalid args `path` for command `open`: command open missing "
+                                    "required key path")},
       {"open web", outcome("resolved", nullptr)},
       {"shell execute", outcome("rejected", "Command plugin:shell|execute not allowed by ACL")},
   };
