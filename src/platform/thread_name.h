@@ -1,4 +1,4 @@
-// Names the calling thread as debuggers and process listings show it. Used by the entry.
+// Names the calling thread as debuggers show it. Used by the entry for the main thread.
 #pragma once
 
 #include <string_view>

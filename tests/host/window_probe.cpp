@@ -1,14 +1,19 @@
-// A test program on the real host: the window "main" with the compiled-in access control
-// and the shell plug-in, but a page of its own (probe-page/) and a command handler of its own,
-// so the tests can drive the command bridge, the plug-ins and the page scripts end to end.
-// Commands: "echo" (resolves with its arguments), "fail" (rejects), "slow" (resolves after a
-// while), "bytes" (tells the bytes it got), "report" (prints "report <JSON>" on standard
-// output). Every answer comes from the host's own run time, as the application's commands do.
+// A test program on the real host: the window "main" with the compiled-in access control,
+// the shell plug-in, the database set-up and the application's command dispatcher, but a page
+// of its own (probe-page/) and a few commands of its own, so the tests can drive the command
+// bridge, the plug-ins and the page scripts end to end. Its commands: "echo" (resolves with
+// its arguments), "fail" (rejects), "slow" (resolves after a while), "bytes" (tells the bytes
+// it got), "report" (prints "report <JSON>" on standard output); every other name goes to the
+// dispatcher. Every answer comes from the host's own run time.
+#include <asio/co_spawn.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_future.hpp>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "acl/command_permissions.h"
 #include "assets/asset_store.h"
@@ -16,8 +21,10 @@
 #include "config/app_config.h"
 #include "config/package_info.h"
 #include "config/window_icon.h"
+#include "database/setup.h"
 #include "host/application.h"
 #include "host/shell_plugin.h"
+#include "lib/commands/dispatch_command.h"
 
 namespace ornifen::testing {
 const assets::AssetTable& probe_asset_table();
@@ -31,7 +38,7 @@ using commands::Json;
 bool handle(commands::CommandHost& host, commands::CommandRequest& request) {
   const std::string name = request.name;
   if (name != "echo" && name != "fail" && name != "slow" && name != "bytes" && name != "report") {
-    return false;
+    return commands::dispatch_command(host, request);
   }
   auto taken = std::make_shared<commands::CommandRequest>(std::move(request));
   auto executor = host.command_executor();
@@ -60,6 +67,13 @@ bool handle(commands::CommandHost& host, commands::CommandRequest& request) {
 }  // namespace
 
 int main() {
+  asio::thread_pool startup_runtime;
+  auto set_up = []() -> asio::awaitable<std::optional<database::DatabasePool>> {
+    co_return co_await database::open_database({config::app_config()});
+  };
+  std::optional<database::DatabasePool> pool =
+      asio::co_spawn(startup_runtime, set_up(), asio::use_future).get();
+
   host::Builder builder;
   builder.plugin(host::make_shell_plugin());
   builder.invoke_handler(handle);
@@ -71,5 +85,6 @@ int main() {
     std::fprintf(stderr, "probe: %s\n", app.error().text.c_str());
     return 1;
   }
+  (*app)->manage(std::move(*pool));
   (*app)->run({});
 }

@@ -185,6 +185,17 @@ TEST(ProgramWindow, APeriodicLineThatCannotBeWrittenEndsOnlyThePeriodicTask) {
   fs::remove_all(home);
 }
 
+TEST(ProgramWindow, AQuitRequestOfTheSystemEndsTheLoopWithStatusZero) {
+  const fs::path home = fresh_folder();
+  ChildProcess program({env("ORNIFEN_PROGRAM")}, {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}},
+                       (home / "stderr.txt").string());
+  std::vector<std::string> lines;
+  ASSERT_TRUE(program.read_until("Running periodic task...", 60s, lines));
+  kill(program.pid(), SIGTERM);
+  EXPECT_EQ(program.wait(10s), 0) << program.standard_error();
+  fs::remove_all(home);
+}
+
 TEST(ProgramWindow, ADataFolderThatIsAFileEndsTheStartUpWith101AndNoWindow) {
   const fs::path home = fresh_folder();
   write_file(home / ".local/share/com.ornifen.dev", "not a folder");
@@ -284,9 +295,25 @@ TEST(ProbeWindow, TheCommandBridgeThePlugInsAndThePageScripts) {
                                     "required key path")},
       {"open web", outcome("resolved", nullptr)},
       {"shell execute", outcome("rejected", "Command plugin:shell|execute not allowed by ACL")},
+      {"note_select with a blank", outcome("rejected", "Command note_select  not found")},
+      {"note_delete id true",
+       outcome("rejected",
+               "invalid args `id` for command `note_delete`: invalid type: boolean "
+               "`true`, expected i32")},
+      {"note_delete bytes",
+       outcome("rejected",
+               "invalid args `id` for command `note_delete`: command note_delete "
+               "expected a value for key id but the IPC call used a bytes payload")},
+      {"note_delete of no note", outcome("resolved", 0)},
   };
   for (const auto& [name, want] : expected) EXPECT_EQ(results[name], want) << name;
-  EXPECT_EQ(results.size(), expected.size());
+  // The application's own commands answer through the same bridge: note_select's reply is
+  // the JSON text of the notes, here the two seeded ones.
+  ASSERT_EQ(results["note_select"]["settled"], "resolved");
+  ASSERT_TRUE(results["note_select"]["value"].is_string());
+  const json notes = json::parse(results["note_select"]["value"].get<std::string>());
+  EXPECT_EQ(notes.size(), 2u);
+  EXPECT_EQ(results.size(), expected.size() + 1);
   EXPECT_EQ(report["order"], json({"quick", "slow"}));
 
   // The page's own files come from the app scheme: percent escapes decoded, unknown paths
