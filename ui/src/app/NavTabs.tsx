@@ -19,7 +19,7 @@ export function NavTabs() {
   };
 
   return (
-    <Tabs value={active} onValueChange={change} className="w-full">
+    <Tabs value={active} onValueChange={change} activationMode="manual" className="w-full">
       <TabsList className="grid w-full grid-cols-2">
         {tabs.map((tab) => (
           <TabsTrigger key={tab.value} value={tab.value}>
