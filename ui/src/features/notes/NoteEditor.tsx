@@ -102,7 +102,7 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
         monaco.editor.defineTheme(theme.id, data);
         monaco.editor.setTheme(theme.id);
       })
-      .catch((error) => console.error("Error loading theme:", error));
+      .catch(() => {}); // a theme that cannot be read leaves the current one in place
     return () => {
       current = false;
     };
