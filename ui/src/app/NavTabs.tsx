@@ -19,7 +19,9 @@ export function NavTabs() {
   };
 
   return (
-    <Tabs value={active} onValueChange={change} className="w-full">
+    // Manual activation: a click both presses and focuses a trigger, and with activation on
+    // focus the second report arrives before the route has changed, pushing the page twice.
+    <Tabs value={active} onValueChange={change} activationMode="manual" className="w-full">
       <TabsList className="grid w-full grid-cols-2">
         {tabs.map((tab) => (
           <TabsTrigger key={tab.value} value={tab.value}>
