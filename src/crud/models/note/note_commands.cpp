@@ -1,0 +1,88 @@
+#include "crud/models/note/note_commands.h"
+
+#include <string_view>
+#include <utility>
+
+#include "common/console.h"
+#include "common/debug_text.h"
+#include "crud/models/row_reading.h"
+
+namespace ornifen::models {
+namespace {
+
+constexpr std::string_view note_insert_sql =
+    "INSERT INTO note (title, text, date, favorite, labels, language, updated_at, created_at)\n"
+    "         VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+constexpr std::string_view note_update_sql =
+    "UPDATE note\n"
+    "         SET title = ?, text = ?, date = ?, favorite = ?, labels = ?, language = ?, "
+    "updated_at = ?\n"
+    "         WHERE id = ?";
+constexpr std::string_view note_delete_sql = "DELETE FROM note WHERE id=?";
+constexpr std::string_view note_select_all_sql = "SELECT * FROM note ORDER BY id DESC";
+
+static_assert(note_insert_sql.size() == 129);
+static_assert(note_update_sql.size() == 132);
+
+constexpr std::string_view save_failed = "Failed to save note: ";
+constexpr std::string_view delete_failed = "Failed to delete note: ";
+constexpr std::string_view select_failed = "Failed to select note: ";
+
+database::SqlValue favorite_value(bool favorite) { return database::sql_integer(favorite ? 1 : 0); }
+
+}  // namespace
+
+asio::awaitable<Result<std::string>> note_insert(database::DatabasePool pool, Note note) {
+  console::trace("src/crud/models/note:23:5", "&note", note_debug(note));
+  database::Statement statement{
+      std::string(note_insert_sql),
+      {database::sql_text(note.title), database::sql_text(note.text), database::sql_text(note.date),
+       favorite_value(note.favorite), database::sql_text(note.labels),
+       database::sql_text(note.language), database::sql_text(note.updated_at),
+       database::sql_text(note.created_at)}};
+  auto result = co_await pool.execute(std::move(statement));
+  if (!result) co_return error_with_prefix(save_failed, result.error());
+  const std::int64_t note_id = result->last_insert_rowid;
+  console::trace("src/crud/models/note:42:5", "&note_id", std::to_string(note_id));
+  co_return std::to_string(note_id);
+}
+
+asio::awaitable<Result<std::string>> note_update(database::DatabasePool pool, Note note) {
+  console::trace("src/crud/models/note:50:5", "&note", note_debug(note));
+  database::Statement statement{
+      std::string(note_update_sql),
+      {database::sql_text(note.title), database::sql_text(note.text), database::sql_text(note.date),
+       favorite_value(note.favorite), database::sql_text(note.labels),
+       database::sql_text(note.language), database::sql_text(note.updated_at),
+       database::sql_integer(note.id)}};
+  auto result = co_await pool.execute(std::move(statement));
+  if (!result) co_return error_with_prefix(save_failed, result.error());
+  co_return std::to_string(note.id);
+}
+
+asio::awaitable<Result<std::uint64_t>> note_delete(database::DatabasePool pool, std::int32_t id) {
+  console::trace("src/crud/models/note:75:5", "&id", std::to_string(id));
+  database::Statement statement{std::string(note_delete_sql), {database::sql_integer(id)}};
+  auto result = co_await pool.execute(std::move(statement));
+  if (!result) co_return error_with_prefix(delete_failed, result.error());
+  co_return result->rows_affected;
+}
+
+asio::awaitable<Result<std::string>> note_select(database::DatabasePool pool) {
+  constexpr std::string_view label = "Note select rs.";
+  console::trace("src/crud/models/note:89:5", debug_quoted(label), debug_quoted(label));
+  database::Statement statement{std::string(note_select_all_sql), {}};
+  auto result = co_await pool.execute(std::move(statement));
+  if (!result) co_return error_with_prefix(select_failed, result.error());
+  auto notes = read_rows<Note>(*result, &note_from_row);
+  if (!notes) co_return error_with_prefix(select_failed, notes.error());
+  std::string text = "[";
+  for (std::size_t i = 0; i < notes->size(); ++i) {
+    if (i > 0) text += ',';
+    note_to_json((*notes)[i], text);
+  }
+  text += ']';
+  co_return text;
+}
+
+}  // namespace ornifen::models

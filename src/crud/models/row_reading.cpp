@@ -1,0 +1,185 @@
+#include "crud/models/row_reading.h"
+
+#include <limits>
+#include <variant>
+
+namespace ornifen::models {
+namespace {
+
+using database::SqlBlob;
+using database::SqlNull;
+using database::SqlText;
+using database::SqlValue;
+
+std::string_view storage_class(const SqlValue& value) {
+  switch (value.index()) {
+    case 0:
+      return "NULL";
+    case 1:
+      return "INTEGER";
+    case 2:
+      return "REAL";
+    case 3:
+      return "TEXT";
+    default:
+      return "BLOB";
+  }
+}
+
+Error decode_failure(std::string_view column, std::string_view reason) {
+  std::string text = "error occurred while decoding column \"";
+  text += column;
+  text += "\": ";
+  text += reason;
+  return Error{std::move(text)};
+}
+
+Error mismatched(std::string_view column, std::string_view native_type, std::string_view sql_type,
+                 const SqlValue& value) {
+  std::string reason = "mismatched types; C++ type `";
+  reason += native_type;
+  reason += "` (as SQL type `";
+  reason += sql_type;
+  reason += "`) is not compatible with SQL type `";
+  reason += storage_class(value);
+  reason += "`";
+  return decode_failure(column, reason);
+}
+
+Result<std::string> text_value(const SqlValue& value, std::string_view column) {
+  const auto* text = std::get_if<SqlText>(&value);
+  if (text == nullptr) return mismatched(column, "std::string", "TEXT", value);
+  if (auto failure = utf8_failure(text->bytes)) return decode_failure(column, *failure);
+  return text->bytes;
+}
+
+Result<std::int32_t> int32_value(const SqlValue& value, std::string_view column) {
+  const auto* integer = std::get_if<std::int64_t>(&value);
+  if (integer == nullptr) return mismatched(column, "std::int32_t", "INTEGER", value);
+  if (*integer < std::numeric_limits<std::int32_t>::min() ||
+      *integer > std::numeric_limits<std::int32_t>::max()) {
+    return decode_failure(column, "out of range integral type conversion attempted");
+  }
+  return static_cast<std::int32_t>(*integer);
+}
+
+bool is_null(const SqlValue& value) { return std::holds_alternative<SqlNull>(value); }
+
+}  // namespace
+
+std::optional<std::string> utf8_failure(std::string_view bytes) {
+  const std::size_t length = bytes.size();
+  auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  auto is_continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
+  auto invalid = [](std::size_t start, int count) {
+    return "invalid utf-8 sequence of " + std::to_string(count) + " bytes from index " +
+           std::to_string(start);
+  };
+  auto incomplete = [](std::size_t start) {
+    return "incomplete utf-8 byte sequence from index " + std::to_string(start);
+  };
+
+  std::size_t index = 0;
+  while (index < length) {
+    const unsigned char first = at(index);
+    if (first < 0x80) {
+      ++index;
+      continue;
+    }
+    const std::size_t start = index;
+    int width = 0;
+    if (first >= 0xC2 && first <= 0xDF) {
+      width = 2;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+      width = 3;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+      width = 4;
+    } else {
+      return invalid(start, 1);
+    }
+    if (start + 1 >= length) return incomplete(start);
+    const unsigned char second = at(start + 1);
+    // The second byte's range depends on the first, which rules out overlong forms,
+    // surrogates and code points above U+10FFFF.
+    bool second_ok = is_continuation(second);
+    if (width == 3) {
+      if (first == 0xE0) second_ok = second >= 0xA0 && second <= 0xBF;
+      if (first == 0xED) second_ok = second >= 0x80 && second <= 0x9F;
+    } else if (width == 4) {
+      if (first == 0xF0) second_ok = second >= 0x90 && second <= 0xBF;
+      if (first == 0xF4) second_ok = second >= 0x80 && second <= 0x8F;
+    }
+    if (!second_ok) return invalid(start, 1);
+    for (int i = 2; i < width; ++i) {
+      if (start + static_cast<std::size_t>(i) >= length) return incomplete(start);
+      if (!is_continuation(at(start + static_cast<std::size_t>(i)))) return invalid(start, i);
+    }
+    index = start + static_cast<std::size_t>(width);
+  }
+  return std::nullopt;
+}
+
+Result<void> read_column(const SqlValue& value, std::string_view column, std::int32_t& field) {
+  if (is_null(value)) {
+    field = 0;
+    return {};
+  }
+  auto integer = int32_value(value, column);
+  if (!integer) return std::move(integer).error();
+  field = *integer;
+  return {};
+}
+
+Result<void> read_column(const SqlValue& value, std::string_view column,
+                         std::optional<std::int32_t>& field) {
+  if (is_null(value)) {
+    field.reset();
+    return {};
+  }
+  auto integer = int32_value(value, column);
+  if (!integer) return std::move(integer).error();
+  field = *integer;
+  return {};
+}
+
+Result<void> read_column(const SqlValue& value, std::string_view column, std::string& field) {
+  if (is_null(value)) {
+    field.clear();
+    return {};
+  }
+  auto text = text_value(value, column);
+  if (!text) return std::move(text).error();
+  field = std::move(text).value();
+  return {};
+}
+
+Result<void> read_column(const SqlValue& value, std::string_view column,
+                         std::optional<std::string>& field) {
+  if (is_null(value)) {
+    field.reset();
+    return {};
+  }
+  auto text = text_value(value, column);
+  if (!text) return std::move(text).error();
+  field = std::move(text).value();
+  return {};
+}
+
+Result<void> read_column(const SqlValue& value, std::string_view column, bool& field) {
+  if (is_null(value)) {
+    field = false;
+    return {};
+  }
+  const auto* integer = std::get_if<std::int64_t>(&value);
+  if (integer == nullptr) return mismatched(column, "bool", "BOOLEAN", value);
+  field = *integer != 0;
+  return {};
+}
+
+namespace detail {
+Error column_not_found(std::string_view name) {
+  return Error{"no column found for name: " + std::string(name)};
+}
+}  // namespace detail
+
+}  // namespace ornifen::models

@@ -1,0 +1,51 @@
+// Card: a stored flash card of a study session, with its JSON forms (text, value, reading),
+// its debug form and its reader from a row of table `cards`. Plain value. Used by the
+// session commands, the card extraction and the command argument readers.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/result.h"
+#include "database/sql.h"
+
+namespace ornifen::models {
+
+struct Card {
+  std::optional<std::int32_t> id;
+  std::optional<std::int32_t> session_id;
+  std::string title;
+  std::string hint;
+  std::string description;
+  std::string example;
+  std::string learn_status;  // the name of a LearnStatus; carried unchanged
+  std::int32_t session_count = 0;
+
+  bool operator==(const Card&) const = default;
+};
+
+// Appends the compact JSON text, members in declaration order.
+void card_to_json(const Card& card, std::string& out);
+// The JSON value (an object whose members come out in ascending key order).
+nlohmann::json card_to_json_value(const Card& card);
+
+Result<Card> card_from_json_object(const nlohmann::json& object);
+Result<Card> card_from_json_array(const nlohmann::json& array);
+// An object or the array form; any other kind fails ("... expected struct Card").
+Result<Card> card_from_json(const nlohmann::json& value);
+// A list of cards from a JSON array ("... expected a sequence" for anything else).
+Result<std::vector<Card>> card_list_from_json_array(const nlohmann::json& value);
+// Field conversion for records that hold a list of cards.
+Result<void> read_value(const nlohmann::json& value, std::vector<Card>& field);
+
+// Appends the multi-line debug form; `indent` is the indentation of its first line.
+void card_debug(const Card& card, std::string& out, int indent = 0);
+std::string card_debug(const Card& card);
+
+// A row of table `cards`, columns found by name.
+Result<Card> card_from_row(const database::Row& row);
+
+}  // namespace ornifen::models

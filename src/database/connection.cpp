@@ -1,0 +1,286 @@
+#include "database/connection.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace ornifen::database {
+namespace {
+
+constexpr std::size_t kStatementCacheCapacity = 100;
+constexpr int kBusyTimeoutMilliseconds = 5000;
+
+// Read and write, create if missing, a private cache, no locking inside the handle (only the
+// worker thread uses it); the name is a plain path, never a URI.
+constexpr int kOpenFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX;
+
+// Runs on every new connection before it enters the pool. On a new, empty file the first
+// statement makes it a database with incremental auto-vacuum.
+constexpr const char* kSettingsBatch =
+    "PRAGMA auto_vacuum = INCREMENTAL; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; ";
+
+// Whether `rest` holds anything but white space and comments.
+bool holds_more_sql(std::string_view rest) {
+  std::size_t i = 0;
+  while (i < rest.size()) {
+    char c = rest[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == ';') {
+      ++i;
+    } else if (rest.substr(i, 2) == "--") {
+      std::size_t end = rest.find('\n', i);
+      i = end == std::string_view::npos ? rest.size() : end + 1;
+    } else if (rest.substr(i, 2) == "/*") {
+      std::size_t end = rest.find("*/", i + 2);
+      i = end == std::string_view::npos ? rest.size() : end + 2;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+SqlValue column_value(sqlite3_stmt* statement, int column) {
+  switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_INTEGER:
+      return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+      return sqlite3_column_double(statement, column);
+    case SQLITE_TEXT: {
+      auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+      int size = sqlite3_column_bytes(statement, column);
+      return SqlText{std::string(text ? text : "", static_cast<std::size_t>(size))};
+    }
+    case SQLITE_BLOB: {
+      auto bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
+      int size = sqlite3_column_bytes(statement, column);
+      return SqlBlob{bytes ? std::vector<std::uint8_t>(bytes, bytes + size)
+                           : std::vector<std::uint8_t>()};
+    }
+    default:
+      return SqlNull{};
+  }
+}
+
+int bind_value(sqlite3_stmt* statement, int index, const SqlValue& value) {
+  struct Binder {
+    sqlite3_stmt* statement;
+    int index;
+    int operator()(const SqlNull&) const { return sqlite3_bind_null(statement, index); }
+    int operator()(std::int64_t v) const { return sqlite3_bind_int64(statement, index, v); }
+    int operator()(double v) const { return sqlite3_bind_double(statement, index, v); }
+    int operator()(const SqlText& v) const {
+      return sqlite3_bind_text64(statement, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT,
+                                 SQLITE_UTF8);
+    }
+    int operator()(const SqlBlob& v) const {
+      // A zero-length blob still binds as a blob, not as NULL.
+      return v.bytes.empty() ? sqlite3_bind_zeroblob(statement, index, 0)
+                             : sqlite3_bind_blob64(statement, index, v.bytes.data(), v.bytes.size(),
+                                                   SQLITE_TRANSIENT);
+    }
+  };
+  return std::visit(Binder{statement, index}, value);
+}
+
+}  // namespace
+
+Error database_error(int extended_code, std::string_view message) {
+  std::string text = "error returned from database: (code: ";
+  text += std::to_string(extended_code);
+  text += ") ";
+  text += message;
+  return Error{std::move(text)};
+}
+
+Session::~Session() { close(); }
+
+void Session::close() {
+  for (auto& entry : cache_) sqlite3_finalize(entry.second.handle);
+  cache_.clear();
+  cache_index_.clear();
+  if (db_ != nullptr) {
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+}
+
+Error Session::last_error() const {
+  return database_error(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+}
+
+Result<void> Session::open(const std::string& path) {
+  sqlite3* db = nullptr;
+  int code = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
+  if (code != SQLITE_OK) {
+    Error error = db ? database_error(sqlite3_extended_errcode(db), sqlite3_errmsg(db))
+                     : database_error(code, sqlite3_errstr(code));
+    sqlite3_close_v2(db);
+    return error;
+  }
+  db_ = db;
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+  if (auto settings = execute_script(kSettingsBatch); !settings) {
+    close();
+    return settings;
+  }
+  return {};
+}
+
+Result<Session::CachedStatement*> Session::prepare_cached(const std::string& sql) {
+  if (auto found = cache_index_.find(sql); found != cache_index_.end()) {
+    cache_.splice(cache_.end(), cache_, found->second);  // now the most recently used
+    return &found->second->second;
+  }
+  sqlite3_stmt* handle = nullptr;
+  const char* tail = nullptr;
+  int code = sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()),
+                                SQLITE_PREPARE_PERSISTENT, &handle, &tail);
+  if (code != SQLITE_OK) return last_error();
+  if (tail != nullptr && holds_more_sql(std::string_view(tail, sql.data() + sql.size() - tail))) {
+    sqlite3_finalize(handle);
+    return database_error(SQLITE_MISUSE, "a statement may hold only one SQL statement");
+  }
+  if (cache_.size() >= kStatementCacheCapacity) {
+    sqlite3_finalize(cache_.front().second.handle);
+    cache_index_.erase(cache_.front().first);
+    cache_.pop_front();
+  }
+  cache_.emplace_back(sql, CachedStatement{handle, nullptr});
+  cache_index_[sql] = std::prev(cache_.end());
+  return &cache_.back().second;
+}
+
+Result<QueryResult> Session::execute(const Statement& statement) {
+  if (db_ == nullptr) return database_error(SQLITE_MISUSE, "the connection is closed");
+  auto prepared = prepare_cached(statement.sql);
+  if (!prepared) return std::move(prepared).error();
+  QueryResult result;
+  sqlite3_stmt* handle = (*prepared)->handle;
+  if (handle == nullptr) return result;  // only white space or comments
+
+  // Leave the statement reset and unbound whatever happens, so that it holds no read lock.
+  struct ResetOnExit {
+    sqlite3_stmt* handle;
+    ~ResetOnExit() {
+      sqlite3_reset(handle);
+      sqlite3_clear_bindings(handle);
+    }
+  } reset{handle};
+
+  for (std::size_t i = 0; i < statement.parameters.size(); ++i) {
+    if (bind_value(handle, static_cast<int>(i + 1), statement.parameters[i]) != SQLITE_OK) {
+      return last_error();
+    }
+  }
+  int columns = sqlite3_column_count(handle);
+  std::shared_ptr<const std::vector<std::string>> names;
+  while (true) {
+    int code = sqlite3_step(handle);
+    if (code == SQLITE_DONE) break;
+    if (code != SQLITE_ROW) return last_error();
+    if (!names) {
+      auto list = std::make_shared<std::vector<std::string>>();
+      for (int c = 0; c < columns; ++c) {
+        const char* name = sqlite3_column_name(handle, c);
+        list->emplace_back(name ? name : "");
+      }
+      names = std::move(list);
+    }
+    std::vector<SqlValue> values;
+    values.reserve(static_cast<std::size_t>(columns));
+    for (int c = 0; c < columns; ++c) values.push_back(column_value(handle, c));
+    result.rows.emplace_back(names, std::move(values));
+  }
+  if (!sqlite3_stmt_readonly(handle)) {
+    result.rows_affected = static_cast<std::uint64_t>(sqlite3_changes64(db_));
+  }
+  result.last_insert_rowid = sqlite3_last_insert_rowid(db_);
+  return result;
+}
+
+Result<void> Session::execute_script(const std::string& sql) {
+  if (db_ == nullptr) return database_error(SQLITE_MISUSE, "the connection is closed");
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return last_error();
+  return {};
+}
+
+struct ConnectionWorker::Shared {
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<Job> jobs;
+  bool stopping = false;
+  std::atomic<bool> alive{true};
+  std::thread thread;
+};
+
+ConnectionWorker::ConnectionWorker() : shared_(std::make_shared<Shared>()) {
+  // The thread keeps the shared part alive, so the worker may be destroyed from anywhere,
+  // even from one of its own jobs.
+  shared_->thread = std::thread([shared = shared_] {
+    Session session;
+    while (true) {
+      Job job;
+      {
+        std::unique_lock lock(shared->mutex);
+        shared->wake.wait(lock, [&] { return shared->stopping || !shared->jobs.empty(); });
+        if (shared->stopping) break;
+        job = std::move(shared->jobs.front());
+        shared->jobs.pop_front();
+      }
+      job(session);
+      job = nullptr;
+      if (!session.is_open()) shared->alive = false;
+    }
+    shared->alive = false;
+    std::deque<Job> dropped;
+    {
+      std::lock_guard lock(shared->mutex);
+      dropped.swap(shared->jobs);
+    }
+  });
+}
+
+ConnectionWorker::~ConnectionWorker() {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->stopping = true;
+  }
+  shared_->wake.notify_one();
+  if (shared_->thread.get_id() == std::this_thread::get_id()) {
+    shared_->thread.detach();
+  } else {
+    shared_->thread.join();
+  }
+}
+
+void ConnectionWorker::open(std::string path,
+                            std::function<void(Result<std::unique_ptr<ConnectionWorker>>)> done) {
+  // The worker owns itself until the open job hands it over (or ends it on failure).
+  auto* worker = new ConnectionWorker();
+  worker->submit([worker, path = std::move(path), done = std::move(done)](Session& session) {
+    std::unique_ptr<ConnectionWorker> owned(worker);
+    if (auto opened = session.open(path); !opened) {
+      done(opened.error());
+      return;  // `owned` ends the worker; it stops after this job
+    }
+    done(std::move(owned));
+  });
+}
+
+void ConnectionWorker::submit(Job job) {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->jobs.push_back(std::move(job));
+  }
+  shared_->wake.notify_one();
+}
+
+bool ConnectionWorker::alive() const { return shared_->alive; }
+
+}  // namespace ornifen::database

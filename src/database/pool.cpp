@@ -1,0 +1,309 @@
+#include "database/pool.h"
+
+#include <asio/associated_executor.hpp>
+#include <asio/async_result.hpp>
+#include <asio/execution/outstanding_work.hpp>
+#include <asio/post.hpp>
+#include <asio/prefer.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/use_awaitable.hpp>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "database/connection.h"
+
+namespace ornifen::database {
+namespace {
+
+constexpr std::string_view kTimedOut = "pool timed out while waiting for an open connection";
+
+// Turns an Asio completion handler into a callable that may be called once from any thread:
+// it posts the completion to the handler's own executor, so the awaiting coroutine always
+// resumes on its run time. The executor counts as busy until then.
+template <class T, class Handler>
+std::function<void(T)> deliver_to(Handler handler) {
+  auto work = asio::prefer(asio::get_associated_executor(handler),
+                           asio::execution::outstanding_work.tracked);
+  auto slot = std::make_shared<Handler>(std::move(handler));
+  return [slot = std::move(slot), work = std::move(work)](T value) mutable {
+    auto executor = std::move(work);
+    asio::post(executor, [slot = std::move(slot), value = std::move(value)]() mutable {
+      (std::move(*slot))(std::move(value));
+    });
+  };
+}
+
+}  // namespace
+
+using WorkerPtr = std::unique_ptr<ConnectionWorker>;
+
+class PoolState : public std::enable_shared_from_this<PoolState> {
+ public:
+  using Delivery = std::function<void(Result<WorkerPtr>)>;
+
+  explicit PoolState(PoolOptions options) : options_(std::move(options)) {}
+
+  // Hands a connection to `deliver`: an idle one when nobody waits, else a new one while
+  // fewer than the maximum exist, else the next one given back, in order of arrival. After
+  // the acquire time-out `deliver` gets the time-out error instead.
+  void acquire(const asio::any_io_executor& executor, Delivery deliver) {
+    auto waiter = std::make_shared<Waiter>();
+    waiter->deliver = std::move(deliver);
+    WorkerPtr ready;
+    std::vector<WorkerPtr> dead;
+    bool open_new = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (waiters_.empty()) {
+        // Test before acquire: an idle connection whose worker has ended is dropped.
+        while (!idle_.empty() && !ready) {
+          WorkerPtr candidate = std::move(idle_.front());
+          idle_.pop_front();
+          if (candidate->alive()) {
+            ready = std::move(candidate);
+          } else {
+            --size_;
+            dead.push_back(std::move(candidate));
+          }
+        }
+        if (!ready && size_ < options_.max_connections) {
+          ++size_;
+          open_new = true;
+        }
+      }
+      if (ready) {
+        waiter->settled = true;
+      } else {
+        waiter->timer = std::make_shared<asio::steady_timer>(executor, options_.acquire_timeout);
+        waiter->timer->async_wait([weak = weak_from_this(), waiter](const asio::error_code& error) {
+          if (error) return;
+          if (auto self = weak.lock()) self->time_out(waiter);
+        });
+        if (!open_new) waiters_.push_back(waiter);
+      }
+    }
+    dead.clear();
+    if (ready) {
+      waiter->deliver(std::move(ready));
+    } else if (open_new) {
+      open_for(waiter);
+    }
+  }
+
+  // Takes a connection back: the first waiter gets it, or it becomes idle.
+  void release(WorkerPtr worker) {
+    std::shared_ptr<Waiter> next;
+    bool open_for_next = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (!worker->alive()) {
+        --size_;
+        if (!waiters_.empty()) {
+          next = pop_waiter();
+          ++size_;
+          open_for_next = true;
+        }
+      } else if (!waiters_.empty()) {
+        next = pop_waiter();
+      } else {
+        idle_.push_back(std::move(worker));
+      }
+    }
+    if (open_for_next) {
+      worker.reset();
+      open_for(next);
+    } else if (next) {
+      settle(next, std::move(worker));
+    }
+  }
+
+  std::size_t open_connections() {
+    std::lock_guard lock(mutex_);
+    return size_;
+  }
+
+  static DatabasePool handle(std::shared_ptr<PoolState> state) {
+    return DatabasePool(std::move(state));
+  }
+  static PooledConnection lease(std::shared_ptr<PoolState> state, WorkerPtr worker) {
+    return PooledConnection(
+        std::make_unique<PooledConnection::Lease>(std::move(state), std::move(worker)));
+  }
+
+ private:
+  struct Waiter {
+    Delivery deliver;
+    std::shared_ptr<asio::steady_timer> timer;
+    bool settled = false;  // guarded by the pool's mutex; whoever sets it delivers
+  };
+
+  // Removes the first waiter from the queue and marks it settled (the lock is held).
+  std::shared_ptr<Waiter> pop_waiter() {
+    auto waiter = std::move(waiters_.front());
+    waiters_.pop_front();
+    waiter->settled = true;
+    return waiter;
+  }
+
+  void settle(const std::shared_ptr<Waiter>& waiter, Result<WorkerPtr> outcome) {
+    // The timer ends on its own executor, which also runs the aborted wait.
+    if (auto timer = std::move(waiter->timer)) {
+      asio::post(timer->get_executor(), [timer] { timer->cancel(); });
+    }
+    waiter->deliver(std::move(outcome));
+  }
+
+  void time_out(const std::shared_ptr<Waiter>& waiter) {
+    {
+      std::lock_guard lock(mutex_);
+      if (waiter->settled) return;
+      waiter->settled = true;
+      std::erase(waiters_, waiter);
+      waiter->timer.reset();  // this runs as the timer's own completion, on its executor
+    }
+    waiter->deliver(Error{std::string(kTimedOut)});
+  }
+
+  // Opens a new connection for `waiter`; its place among the maximum is already counted.
+  void open_for(const std::shared_ptr<Waiter>& waiter) {
+    ConnectionWorker::open(options_.path,
+                           [self = shared_from_this(), waiter](Result<WorkerPtr> opened) {
+                             self->on_opened(waiter, std::move(opened));
+                           });
+  }
+
+  void on_opened(const std::shared_ptr<Waiter>& waiter, Result<WorkerPtr> opened) {
+    if (opened) {
+      bool claimed = false;
+      {
+        std::lock_guard lock(mutex_);
+        claimed = !waiter->settled;
+        waiter->settled = true;
+      }
+      // A waiter that timed out meanwhile leaves the new connection to the others.
+      if (claimed) {
+        settle(waiter, std::move(opened));
+      } else {
+        release(std::move(opened).value());
+      }
+      return;
+    }
+    bool claimed = false;
+    std::shared_ptr<Waiter> next;
+    {
+      std::lock_guard lock(mutex_);
+      --size_;
+      claimed = !waiter->settled;
+      waiter->settled = true;
+      if (!waiters_.empty()) {
+        next = pop_waiter();
+        ++size_;
+      }
+    }
+    if (claimed) settle(waiter, std::move(opened).error());
+    if (next) open_for(next);
+  }
+
+  const PoolOptions options_;
+  std::mutex mutex_;
+  std::deque<WorkerPtr> idle_;
+  std::deque<std::shared_ptr<Waiter>> waiters_;  // in order of arrival
+  std::size_t size_ = 0;                         // connections open or being opened
+};
+
+struct PooledConnection::Lease {
+  Lease(std::shared_ptr<PoolState> pool, WorkerPtr worker)
+      : pool(std::move(pool)), worker(std::move(worker)) {}
+  ~Lease() {
+    if (worker) pool->release(std::move(worker));
+  }
+  std::shared_ptr<PoolState> pool;
+  WorkerPtr worker;
+};
+
+asio::awaitable<Result<DatabasePool>> DatabasePool::connect(PoolOptions options) {
+  auto state = std::make_shared<PoolState>(std::move(options));
+  DatabasePool pool(state);
+  {
+    // The first connection opens within the acquire time-out and stays in the pool.
+    auto first = co_await pool.acquire();
+    if (!first) co_return std::move(first).error();
+  }
+  co_return pool;
+}
+
+asio::awaitable<Result<QueryResult>> DatabasePool::execute(Statement statement) const {
+  return asio::async_initiate<const asio::use_awaitable_t<>&, void(Result<QueryResult>)>(
+      [](auto handler, std::shared_ptr<PoolState> state, Statement statement) {
+        auto executor = asio::get_associated_executor(handler);
+        auto deliver = deliver_to<Result<QueryResult>>(std::move(handler));
+        state->acquire(executor, [state, deliver, statement = std::move(statement)](
+                                     Result<WorkerPtr> acquired) mutable {
+          if (!acquired) {
+            deliver(std::move(acquired).error());
+            return;
+          }
+          // The connection goes back to the pool before the caller resumes.
+          auto owned = std::make_shared<WorkerPtr>(std::move(acquired).value());
+          ConnectionWorker* worker = owned->get();
+          worker->submit(
+              [state, deliver, owned, statement = std::move(statement)](Session& session) mutable {
+                auto result = session.execute(statement);
+                state->release(std::move(*owned));
+                deliver(std::move(result));
+              });
+        });
+      },
+      asio::use_awaitable, state_, std::move(statement));
+}
+
+asio::awaitable<Result<PooledConnection>> DatabasePool::acquire() const {
+  return asio::async_initiate<const asio::use_awaitable_t<>&, void(Result<PooledConnection>)>(
+      [](auto handler, std::shared_ptr<PoolState> state) {
+        auto executor = asio::get_associated_executor(handler);
+        auto deliver = deliver_to<Result<PooledConnection>>(std::move(handler));
+        state->acquire(executor, [state, deliver](Result<WorkerPtr> acquired) {
+          if (!acquired) {
+            deliver(std::move(acquired).error());
+            return;
+          }
+          deliver(PoolState::lease(state, std::move(acquired).value()));
+        });
+      },
+      asio::use_awaitable, state_);
+}
+
+std::size_t DatabasePool::open_connections() const { return state_->open_connections(); }
+
+PooledConnection::PooledConnection(std::unique_ptr<Lease> lease) : lease_(std::move(lease)) {}
+PooledConnection::PooledConnection(PooledConnection&&) noexcept = default;
+PooledConnection& PooledConnection::operator=(PooledConnection&&) noexcept = default;
+PooledConnection::~PooledConnection() = default;
+
+asio::awaitable<Result<QueryResult>> PooledConnection::execute(Statement statement) {
+  if (!lease_) co_return Error{"the connection was given back to the pool"};
+  co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&,
+                                          void(Result<QueryResult>)>(
+      [](auto handler, ConnectionWorker* worker, Statement statement) {
+        auto deliver = deliver_to<Result<QueryResult>>(std::move(handler));
+        worker->submit([deliver, statement = std::move(statement)](Session& session) mutable {
+          deliver(session.execute(statement));
+        });
+      },
+      asio::use_awaitable, lease_->worker.get(), std::move(statement));
+}
+
+asio::awaitable<Result<void>> PooledConnection::execute_script(std::string sql) {
+  if (!lease_) co_return Error{"the connection was given back to the pool"};
+  co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(Result<void>)>(
+      [](auto handler, ConnectionWorker* worker, std::string sql) {
+        auto deliver = deliver_to<Result<void>>(std::move(handler));
+        worker->submit([deliver, sql = std::move(sql)](Session& session) mutable {
+          deliver(session.execute_script(sql));
+        });
+      },
+      asio::use_awaitable, lease_->worker.get(), std::move(sql));
+}
+
+}  // namespace ornifen::database

@@ -1,0 +1,66 @@
+#include "database/setup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "common/console.h"
+#include "common/debug_text.h"
+#include "database/migrations.h"
+#include "platform/files.h"
+
+namespace ornifen::database {
+
+asio::awaitable<Result<DatabasePool>> set_up_database(SetupHost host) {
+  auto folder = host.app_data_dir(host.config.bundle_identifier);
+  if (!folder) co_return error_with_prefix("could not get data_dir: ", folder.error());
+
+  if (auto created = platform::create_folder_all(*folder); !created) {
+    co_return error_with_prefix("error creating directory ", created.error());
+  }
+
+  const std::filesystem::path path = *folder / "db.sqlite";
+  console::trace("src/database:22:5", "&path", debug_quoted(path.string()));
+
+  // The new file's handle stays open, untouched, until the migrations have run.
+  std::optional<platform::OpenFile> created_file;
+  auto creation = platform::create_new_file(path);
+  if (!creation) co_return error_with_prefix("error creating databse file ", creation.error());
+  if (auto* file = std::get_if<platform::OpenFile>(&*creation)) {
+    console::progress("database file created");
+    created_file.emplace(std::move(*file));
+  } else {
+    console::progress("database file already exists");
+  }
+
+  auto path_text = platform::path_text(path);
+  if (!path_text) co_return std::move(path_text).error();
+
+  PoolOptions options;
+  options.path = *path_text;
+  auto pool = co_await DatabasePool::connect(std::move(options));
+  if (!pool) co_return std::move(pool).error();
+
+  console::trace("src/database:54:5", "path.string()", debug_quoted(*path_text));
+
+  if (auto migrated = co_await run_migrations(*pool); !migrated) {
+    co_return std::move(migrated).error();
+  }
+  created_file.reset();
+  co_return std::move(pool).value();
+}
+
+asio::awaitable<DatabasePool> open_database(SetupHost host) {
+  auto pool = co_await set_up_database(std::move(host));
+  if (!pool) exit_with_startup_failure(pool.error().text);
+  co_return std::move(pool).value();
+}
+
+void exit_with_startup_failure(std::string_view message) {
+  console::error_line(message);
+  std::fflush(nullptr);
+  // Other threads keep running; end at once rather than run static destructors under them.
+  std::_Exit(101);
+}
+
+}  // namespace ornifen::database

@@ -1,0 +1,41 @@
+// The headless host: runs the same database set-up as the program (same data folder, same
+// lines, same exit codes), then serves standard input line by line until it ends, and exits
+// with status 0. Test tooling for the native side without a window.
+#include <asio/co_spawn.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_future.hpp>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "config/app_config.h"
+#include "database/setup.h"
+
+namespace {
+
+using ornifen::database::DatabasePool;
+
+// The database set-up, awaited on the start-up's run time; ends the process with status 101
+// on failure, as the program does.
+DatabasePool set_up(asio::thread_pool& runtime) {
+  auto setup =
+      [](ornifen::database::SetupHost host) -> asio::awaitable<std::optional<DatabasePool>> {
+    co_return co_await ornifen::database::open_database(std::move(host));
+  };
+  auto pool = asio::co_spawn(runtime, setup({ornifen::config::app_config()}), asio::use_future);
+  return *pool.get();
+}
+
+// One request line; the reply (if any) goes to standard output as one line.
+void serve_line(const DatabasePool& /*pool*/, const std::string& /*line*/) {}
+
+}  // namespace
+
+int main() {
+  asio::thread_pool startup_runtime;
+  DatabasePool pool = set_up(startup_runtime);
+
+  std::string line;
+  while (std::getline(std::cin, line)) serve_line(pool, line);
+  return 0;
+}

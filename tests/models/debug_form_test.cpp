@@ -1,0 +1,84 @@
+// The multi-line debug form of the records and the quoting of texts inside it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/debug_text.h"
+#include "crud/models/note/note.h"
+#include "crud/models/session/study_session.h"
+
+namespace ornifen::models {
+namespace {
+
+TEST(DebugForm, StudySessionWithNestedCard) {
+  StudySession session{7, "Week 1", 2, 3, "2024-09-01 08:00:00", std::nullopt, {}, {}};
+  session.cards_bag.push_back(Card{12, 7, "Q", "", "A", "", "NotStarted", 0});
+  EXPECT_EQ(study_session_debug(session),
+            "StudySession {\n"
+            "    id: Some(\n"
+            "        7,\n"
+            "    ),\n"
+            "    title: \"Week 1\",\n"
+            "    session_count: 2,\n"
+            "    bag_size: 3,\n"
+            "    created_at: \"2024-09-01 08:00:00\",\n"
+            "    latest_run: None,\n"
+            "    cards: [],\n"
+            "    cards_bag: [\n"
+            "        Card {\n"
+            "            id: Some(\n"
+            "                12,\n"
+            "            ),\n"
+            "            session_id: Some(\n"
+            "                7,\n"
+            "            ),\n"
+            "            title: \"Q\",\n"
+            "            hint: \"\",\n"
+            "            description: \"A\",\n"
+            "            example: \"\",\n"
+            "            learn_status: \"NotStarted\",\n"
+            "            session_count: 0,\n"
+            "        },\n"
+            "    ],\n"
+            "}");
+}
+
+TEST(DebugForm, NoteAndPresentOptionalText) {
+  Note note{-1, "tab\t quote\" é", "line\nnext", "d", true, "", "markdown", "u", "c"};
+  EXPECT_EQ(note_debug(note),
+            "Note {\n"
+            "    id: -1,\n"
+            "    title: \"tab\\t quote\\\" é\",\n"
+            "    text: \"line\\nnext\",\n"
+            "    date: \"d\",\n"
+            "    favorite: true,\n"
+            "    labels: \"\",\n"
+            "    language: \"markdown\",\n"
+            "    updated_at: \"u\",\n"
+            "    created_at: \"c\",\n"
+            "}");
+
+  StudySession session;
+  session.latest_run = "now";
+  const std::string debug = study_session_debug(session);
+  EXPECT_NE(debug.find("    latest_run: Some(\n        \"now\",\n    ),\n"), std::string::npos)
+      << debug;
+}
+
+TEST(DebugQuoted, EscapesUnprintableAndCombiningCharacters) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain 'text' / ok", "\"plain 'text' / ok\""},
+      {std::string("\\ \" \n \r \t \0", 11), R"("\\ \" \n \r \t \0")"},
+      {"\x1f\x7f\x01", R"("\u{1f}\u{7f}\u{1}")"},
+      {"é ü 日本 😀", "\"é ü 日本 😀\""},
+      {"e\xcc\x81", R"("e\u{301}")"},                                     // combining acute accent
+      {"\xc2\xa0|\xc2\xad|\xe2\x80\x8b", R"("\u{a0}|\u{ad}|\u{200b}")"},  // spaces, format
+      {"\xe2\x80\xa8\xee\x80\x80", R"("\u{2028}\u{e000}")"},  // line separator, private use
+      {"\xcd\xb8", R"("\u{378}")"},                           // unassigned
+      {"bad \xff byte", R"("bad \xff byte")"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(debug_quoted(text), expected) << expected;
+}
+
+}  // namespace
+}  // namespace ornifen::models
