@@ -1,5 +1,6 @@
 #include "assets/asset_resolver.h"
 
+#include <cctype>
 #include <optional>
 
 #include "assets/content_type.h"
@@ -107,10 +108,21 @@ AssetReply resolve_asset_request(const AssetStore& store, std::string_view reque
 }
 
 std::string request_path_of_uri(std::string_view uri) {
+  // Skip "scheme:" and, when "//" follows, the authority up to the path.
   std::size_t start = 0;
-  if (const std::size_t scheme_end = uri.find("://"); scheme_end != std::string_view::npos) {
-    start = uri.find_first_of("/?#", scheme_end + 3);
-    if (start == std::string_view::npos) return "/";
+  const std::size_t colon = uri.find(':');
+  const bool has_scheme =
+      colon != std::string_view::npos && colon > 0 &&
+      std::isalpha(static_cast<unsigned char>(uri[0])) &&
+      uri.substr(0, colon).find_first_not_of(
+          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+.-") ==
+          std::string_view::npos;
+  if (has_scheme) {
+    start = colon + 1;
+    if (uri.substr(start, 2) == "//") {
+      start = uri.find_first_of("/?#", start + 2);
+      if (start == std::string_view::npos) return "/";
+    }
   }
   const std::size_t end = uri.find_first_of("?#", start);
   std::string path(uri.substr(start, end == std::string_view::npos ? end : end - start));

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -17,14 +18,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "assets/key_hash.h"
+#include "perfect_hash.h"
 
 namespace fs = std::filesystem;
-using ornifen::assets::displaced_slot;
-using ornifen::assets::hash_key;
-using ornifen::assets::KeyHash;
+using ornifen::assets::build_perfect_hash;
+using ornifen::assets::PerfectHash;
 
 namespace {
 
@@ -32,12 +33,6 @@ struct SourceFile {
   std::string key;
   std::string bytes;
   std::size_t blob = 0;
-};
-
-struct PerfectHash {
-  std::uint64_t seed = 0;
-  std::vector<std::uint32_t> displacements;  // d1, d2 per bucket
-  std::vector<std::uint32_t> slot_of;        // slot -> file index
 };
 
 bool fail(const std::string& message) {
@@ -90,7 +85,7 @@ bool read_folder(const fs::path& folder, std::vector<SourceFile>& files) {
   return true;
 }
 
-std::optional<std::string> compress(const std::string& bytes) {
+std::optional<std::string> compress(std::string_view bytes) {
   std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
   std::size_t size = out.size();
   if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, 22, BROTLI_MODE_GENERIC, bytes.size(),
@@ -100,6 +95,36 @@ std::optional<std::string> compress(const std::string& bytes) {
   }
   out.resize(size);
   return out;
+}
+
+// Compresses every content on a few threads, the largest first, since the largest files
+// (the page's scripts) take most of the time.
+bool compress_all(const std::vector<std::string_view>& contents, std::vector<std::string>& blobs) {
+  blobs.assign(contents.size(), std::string());
+  std::vector<std::size_t> order(contents.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return contents[a].size() > contents[b].size(); });
+
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (std::size_t at = next++; at < order.size(); at = next++) {
+      auto stored = compress(contents[order[at]]);
+      if (!stored) {
+        failed = true;
+        return;
+      }
+      blobs[order[at]] = std::move(*stored);
+    }
+  };
+  const std::size_t thread_count =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < thread_count && i < order.size(); ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+  return !failed;
 }
 
 std::string script_hash(const std::string& bytes) {
@@ -151,60 +176,6 @@ std::vector<std::string> page_script_keys(const std::string& html) {
     keys.push_back(value[0] == '/' ? value : "/" + value);
   }
   return keys;
-}
-
-std::optional<PerfectHash> build_perfect_hash(const std::vector<SourceFile>& files) {
-  const auto slot_count = static_cast<std::uint32_t>(files.size());
-  if (slot_count == 0) return PerfectHash{};
-  const std::uint32_t bucket_count = (slot_count + 4) / 5;
-  for (std::uint64_t seed = 1; seed < 1000; ++seed) {
-    std::vector<KeyHash> hashes;
-    std::vector<std::vector<std::uint32_t>> buckets(bucket_count);
-    for (std::uint32_t i = 0; i < slot_count; ++i) {
-      hashes.push_back(hash_key(files[i].key, seed));
-      buckets[hashes.back().bucket_value % bucket_count].push_back(i);
-    }
-    std::vector<std::uint32_t> order(bucket_count);
-    for (std::uint32_t b = 0; b < bucket_count; ++b) order[b] = b;
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-      return buckets[a].size() > buckets[b].size();
-    });
-
-    PerfectHash result{seed, std::vector<std::uint32_t>(2 * bucket_count, 0),
-                       std::vector<std::uint32_t>(slot_count, UINT32_MAX)};
-    bool placed_all = true;
-    for (std::uint32_t bucket : order) {
-      bool placed = false;
-      std::vector<std::uint32_t> slots;
-      for (std::uint32_t d1 = 0; d1 < slot_count && !placed; ++d1) {
-        for (std::uint32_t d2 = 0; d2 < slot_count && !placed; ++d2) {
-          slots.clear();
-          bool fits = true;
-          for (std::uint32_t file : buckets[bucket]) {
-            const std::uint32_t slot = displaced_slot(hashes[file], d1, d2, slot_count);
-            if (result.slot_of[slot] != UINT32_MAX ||
-                std::find(slots.begin(), slots.end(), slot) != slots.end()) {
-              fits = false;
-              break;
-            }
-            slots.push_back(slot);
-          }
-          if (!fits) continue;
-          for (std::size_t k = 0; k < slots.size(); ++k)
-            result.slot_of[slots[k]] = buckets[bucket][k];
-          result.displacements[2 * bucket] = d1;
-          result.displacements[2 * bucket + 1] = d2;
-          placed = true;
-        }
-      }
-      if (!placed) {
-        placed_all = false;
-        break;
-      }
-    }
-    if (placed_all) return result;
-  }
-  return std::nullopt;
 }
 
 // A C++ string literal of arbitrary bytes, split over lines; octal escapes keep it unambiguous.
@@ -298,17 +269,15 @@ int main(int argc, char** argv) {
   if (!read_folder(argv[1], files)) return 1;
 
   // Byte-identical files share one stored value; each distinct content is compressed once.
-  std::map<std::string, std::size_t> blob_of_content;
-  std::vector<std::string> blobs;
+  std::map<std::string_view, std::size_t> blob_of_content;
+  std::vector<std::string_view> contents;
   for (SourceFile& file : files) {
-    auto [it, inserted] = blob_of_content.emplace(file.bytes, blobs.size());
-    if (inserted) {
-      auto stored = compress(file.bytes);
-      if (!stored) return fail("cannot compress " + file.key), 1;
-      blobs.push_back(std::move(*stored));
-    }
+    auto [it, inserted] = blob_of_content.emplace(file.bytes, contents.size());
+    if (inserted) contents.push_back(file.bytes);
     file.blob = it->second;
   }
+  std::vector<std::string> blobs;
+  if (!compress_all(contents, blobs)) return fail("cannot compress the page's files"), 1;
 
   std::vector<std::string> script_hashes;
   const auto shell = std::find_if(files.begin(), files.end(),
@@ -325,7 +294,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  const auto hash = build_perfect_hash(files);
+  std::vector<std::string_view> keys;
+  for (const SourceFile& file : files) keys.push_back(file.key);
+  const auto hash = build_perfect_hash(keys);
   if (!hash) return fail("no perfect hash found"), 1;
   return write_table(argv[2], argv[3], files, blobs, *hash, script_hashes) ? 0 : 1;
 }

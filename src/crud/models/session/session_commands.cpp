@@ -1,0 +1,205 @@
+#include "crud/models/session/session_commands.h"
+
+#include <string_view>
+#include <utility>
+
+#include "common/console.h"
+#include "crud/models/note/note.h"
+#include "crud/models/row_reading.h"
+#include "crud/models/session/card_extraction.h"
+#include "crud/models/session/run_selection.h"
+#include "crud/models/session/utc_time.h"
+
+namespace ornifen::models {
+namespace {
+
+constexpr std::string_view session_select_all_sql = "SELECT * FROM study_sessions ORDER BY id DESC";
+constexpr std::string_view session_delete_sql = "DELETE FROM study_sessions WHERE id=?";
+constexpr std::string_view session_cards_delete_sql = "DELETE FROM cards WHERE session_id=?";
+constexpr std::string_view note_select_by_id_sql = "SELECT * FROM note WHERE id = ?";
+constexpr std::string_view session_insert_sql =
+    "INSERT INTO study_sessions (title) VALUES (?) RETURNING *";
+constexpr std::string_view card_insert_sql =
+    "INSERT INTO cards (session_id, title, hint, description, example, learn_status)\n"
+    "             VALUES (?, ?, ?, ?, ?, ?)";
+constexpr std::string_view session_select_by_id_sql = "SELECT * FROM study_sessions WHERE id = ?";
+constexpr std::string_view cards_by_session_sql = "SELECT * FROM cards WHERE session_id = ?";
+constexpr std::string_view session_finish_sql =
+    "UPDATE study_sessions set latest_run = ?, session_count = ? WHERE id = ?";
+constexpr std::string_view card_finish_sql =
+    "UPDATE cards set session_count = ?, learn_status = ? WHERE id = ?";
+constexpr std::string_view card_postpone_sql = "UPDATE cards set session_count = ? WHERE id = ?";
+
+constexpr std::string_view begin_sql = "BEGIN IMMEDIATE";
+constexpr std::string_view commit_sql = "COMMIT";
+constexpr std::string_view rollback_sql = "ROLLBACK";
+
+constexpr std::string_view sessions_fetch_failed = "Failed to fetch sessions: ";
+constexpr std::string_view sessions_delete_failed = "Failed to delete sessions: ";
+constexpr std::string_view note_fetch_failed = "Failed to fetch note: ";
+constexpr std::string_view session_create_failed = "Failed to create study session: ";
+constexpr std::string_view card_save_failed = "Failed to save card: ";
+constexpr std::string_view cards_fetch_failed = "Failed to fetch cards: ";
+constexpr std::string_view session_update_failed = "Failed to update study session: ";
+
+constexpr std::string_view not_started = "NotStarted";
+
+constexpr std::string_view no_rows_text =
+    "no rows returned by a query that expected to return at least one row";
+
+// Built outside the coroutines: GCC mishandles braced lists of values inside co_await.
+template <class... Values>
+database::Statement statement(std::string_view sql, Values... values) {
+  return database::Statement{std::string(sql), {database::SqlValue(std::move(values))...}};
+}
+
+template <class T>
+database::SqlValue optional_value(const std::optional<T>& value) {
+  if (!value) return database::SqlNull{};
+  if constexpr (std::is_same_v<T, std::string>) {
+    return database::sql_text(*value);
+  } else {
+    return database::sql_integer(*value);
+  }
+}
+
+// The one row that a lookup by id expects, read into its record.
+template <class Record>
+Result<Record> the_only_row(const Result<database::QueryResult>& result,
+                            Result<Record> (*read)(const database::Row&)) {
+  if (!result) return result.error();
+  if (result->rows.empty()) return Error{std::string(no_rows_text)};
+  return read(result->rows.front());
+}
+
+asio::awaitable<Result<void>> store_postponed_cards(const database::DatabasePool& pool,
+                                                    const StudySession& session) {
+  const std::vector<Card> postponed =
+      postponed_cards(session.cards, session.cards_bag, session.session_count);
+  for (const Card& card : postponed) {
+    auto saved = co_await pool.execute(statement(
+        card_postpone_sql, database::sql_integer(card.session_count), optional_value(card.id)));
+    if (!saved) co_return error_with_prefix(card_save_failed, saved.error());
+  }
+  co_return Result<void>();
+}
+
+}  // namespace
+
+asio::awaitable<Result<std::string>> session_select(database::DatabasePool pool) {
+  auto result = co_await pool.execute(statement(session_select_all_sql));
+  if (!result) co_return error_with_prefix(sessions_fetch_failed, result.error());
+  auto sessions = read_rows<StudySession>(*result, &study_session_from_row);
+  if (!sessions) co_return error_with_prefix(sessions_fetch_failed, sessions.error());
+  std::string text = "[";
+  for (std::size_t i = 0; i < sessions->size(); ++i) {
+    if (i > 0) text += ',';
+    study_session_to_json((*sessions)[i], text);
+  }
+  text += ']';
+  co_return text;
+}
+
+asio::awaitable<Result<std::uint64_t>> session_delete(database::DatabasePool pool,
+                                                      std::int64_t id) {
+  // The cards refer to their session, so they go first, in the same transaction: a session is
+  // never left without its cards, nor cards without their session.
+  auto connection = co_await pool.acquire();
+  if (!connection) co_return error_with_prefix(sessions_delete_failed, connection.error());
+  auto begun = co_await connection->execute(statement(begin_sql));
+  if (!begun) co_return error_with_prefix(sessions_delete_failed, begun.error());
+  Error failure;
+  auto cards =
+      co_await connection->execute(statement(session_cards_delete_sql, database::sql_integer(id)));
+  if (cards) {
+    auto sessions =
+        co_await connection->execute(statement(session_delete_sql, database::sql_integer(id)));
+    if (sessions) {
+      auto committed = co_await connection->execute(statement(commit_sql));
+      if (committed) co_return sessions->rows_affected;
+      failure = committed.error();
+    } else {
+      failure = sessions.error();
+    }
+  } else {
+    failure = cards.error();
+  }
+  (void)co_await connection->execute(statement(rollback_sql));
+  co_return error_with_prefix(sessions_delete_failed, failure);
+}
+
+asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, std::int32_t id) {
+  auto note = the_only_row<Note>(
+      co_await pool.execute(statement(note_select_by_id_sql, database::sql_integer(id))),
+      &note_from_row);
+  if (!note) co_return error_with_prefix(note_fetch_failed, note.error());
+
+  auto cards = extract_cards(note->text);
+  if (!cards) co_return std::move(cards).error();
+  if (cards->empty()) {
+    console::progress("No cards found. Session not created.");
+    co_return false;
+  }
+
+  const std::string title = note->title + " - " + utc_now_text();
+  auto inserted = co_await pool.execute(statement(session_insert_sql, database::sql_text(title)));
+  if (!inserted) co_return error_with_prefix(session_create_failed, inserted.error());
+  const std::int64_t session_id = inserted->last_insert_rowid;
+
+  for (const RawCard& card : *cards) {
+    auto saved = co_await pool.execute(statement(
+        card_insert_sql, database::sql_integer(session_id), database::sql_text(card.title),
+        database::sql_text(card.hint), database::sql_text(card.description),
+        database::sql_text(card.example), database::sql_text(not_started)));
+    if (!saved) co_return error_with_prefix(card_save_failed, saved.error());
+  }
+  co_return true;
+}
+
+asio::awaitable<Result<StudySession>> start_study_session(database::DatabasePool pool,
+                                                          std::int32_t id) {
+  auto session = the_only_row<StudySession>(
+      co_await pool.execute(statement(session_select_by_id_sql, database::sql_integer(id))),
+      &study_session_from_row);
+  if (!session) co_return error_with_prefix(note_fetch_failed, session.error());
+  session->session_count = wrapping_add(session->session_count, 1);
+
+  auto rows = co_await pool.execute(statement(cards_by_session_sql, database::sql_integer(id)));
+  if (!rows) co_return error_with_prefix(cards_fetch_failed, rows.error());
+  auto cards = read_rows<Card>(*rows, &card_from_row);
+  if (!cards) co_return error_with_prefix(cards_fetch_failed, cards.error());
+
+  auto run = select_run_cards(std::move(cards).value(), session->session_count, session->bag_size);
+  if (!run) co_return std::move(run).error();
+  session->cards_bag = std::move(run->bag);
+  session->cards = std::move(run->cards);
+  session->latest_run = utc_now_text();
+  co_return std::move(session).value();
+}
+
+asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
+                                                   StudySession session) {
+  auto updated = co_await pool.execute(
+      statement(session_finish_sql, optional_value(session.latest_run),
+                database::sql_integer(session.session_count), optional_value(session.id)));
+  if (!updated) co_return error_with_prefix(session_update_failed, updated.error());
+  console::trace("src/crud/models/session:148:5", "&session", study_session_debug(session));
+  console::trace("src/crud/models/session:149:5", "result.rows_affected()",
+                 std::to_string(updated->rows_affected));
+
+  for (const Card& card : session.cards_bag) {
+    auto saved = co_await pool.execute(
+        statement(card_finish_sql, database::sql_integer(card.session_count),
+                  database::sql_text(card.learn_status), optional_value(card.id)));
+    if (!saved) co_return error_with_prefix(card_save_failed, saved.error());
+    console::trace("src/crud/models/session:159:9", "&card", card_debug(card));
+    console::trace("src/crud/models/session:160:9", "result.rows_affected()",
+                   std::to_string(saved->rows_affected));
+  }
+
+  // A due card that did not fit into the bag was moved on to the next run; storing its raised
+  // count keeps it due there instead of losing it from the rotation.
+  co_return co_await store_postponed_cards(pool, session);
+}
+
+}  // namespace ornifen::models

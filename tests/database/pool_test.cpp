@@ -1,0 +1,250 @@
+#include <asio/detached.hpp>
+#include <asio/steady_timer.hpp>
+#include <asio/thread_pool.hpp>
+#include <asio/use_awaitable.hpp>
+#include <mutex>
+
+#include "test_support.h"
+
+namespace ornifen::database {
+namespace {
+
+using testing::connect_pool;
+using testing::run;
+using testing::TempFolder;
+
+std::string text_of(const SqlValue& value) {
+  if (auto* text = std::get_if<SqlText>(&value)) return text->bytes;
+  if (auto* integer = std::get_if<std::int64_t>(&value)) return std::to_string(*integer);
+  return "<other>";
+}
+
+asio::awaitable<std::string> pragma(PooledConnection& connection, std::string name) {
+  Statement statement{"PRAGMA " + name, {}};
+  auto result = co_await connection.execute(std::move(statement));
+  if (!result || result->rows.empty()) co_return std::string("<failed>");
+  co_return text_of(result->rows.front().values().front());
+}
+
+TEST(Pool, EveryConnectionGetsTheSettings) {
+  TempFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite");
+  EXPECT_EQ(pool.open_connections(), 1u);
+
+  auto settings = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
+    std::vector<PooledConnection> leases;
+    for (int i = 0; i < 10; ++i) {
+      auto lease = co_await pool.acquire();
+      if (!lease) co_return std::vector<std::string>{lease.error().text};
+      leases.push_back(std::move(lease).value());
+    }
+    std::vector<std::string> seen;
+    for (auto& lease : leases) {
+      seen.push_back(co_await pragma(lease, "auto_vacuum") + " " +
+                     co_await pragma(lease, "journal_mode") + " " +
+                     co_await pragma(lease, "foreign_keys") + " " +
+                     co_await pragma(lease, "busy_timeout"));
+    }
+    co_return seen;
+  }(pool));
+
+  EXPECT_EQ(settings, std::vector<std::string>(10, "2 wal 1 5000"));
+  EXPECT_EQ(pool.open_connections(), 10u);
+}
+
+TEST(Pool, WaitersAreServedInArrivalOrderAndTimeOut) {
+  TempFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite", std::chrono::milliseconds(400));
+  asio::io_context context;
+  std::vector<PooledConnection> held;
+  std::vector<std::string> events;
+
+  auto waiter = [&](std::string name) -> asio::awaitable<void> {
+    auto lease = co_await pool.acquire();
+    events.push_back(name + (lease ? " served" : " " + lease.error().text));
+    if (lease) held.push_back(std::move(lease).value());
+  };
+  auto scenario = [&]() -> asio::awaitable<void> {
+    for (int i = 0; i < 10; ++i) {
+      auto lease = co_await pool.acquire();
+      held.push_back(std::move(lease).value());
+    }
+    asio::co_spawn(context, waiter("first"), asio::detached);
+    asio::co_spawn(context, waiter("second"), asio::detached);
+    asio::steady_timer pause(context, std::chrono::milliseconds(50));
+    co_await pause.async_wait(asio::use_awaitable);
+    events.push_back("give back one");
+    held.erase(held.begin());
+    pause.expires_after(std::chrono::milliseconds(50));
+    co_await pause.async_wait(asio::use_awaitable);
+    events.push_back("give back one");
+    held.erase(held.begin());
+    pause.expires_after(std::chrono::milliseconds(50));
+    co_await pause.async_wait(asio::use_awaitable);
+    co_await waiter("third");  // nothing is given back any more
+  };
+  asio::co_spawn(context, scenario(), asio::detached);
+  context.run();
+
+  EXPECT_EQ(events, (std::vector<std::string>{
+                        "give back one", "first served", "give back one", "second served",
+                        "third pool timed out while waiting for an open connection"}));
+  EXPECT_EQ(pool.open_connections(), 10u);
+}
+
+TEST(Pool, WorksFromAnotherRunTimeAndResumesThere) {
+  TempFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite");  // made on a run time of its own
+  asio::thread_pool other(2);
+  auto work = [](DatabasePool pool,
+                 asio::thread_pool::executor_type executor) -> asio::awaitable<bool> {
+    Statement create{"CREATE TABLE t (x INTEGER)", {}};
+    auto created = co_await pool.execute(std::move(create));
+    bool on_own = executor.running_in_this_thread();
+    auto lease = co_await pool.acquire();
+    on_own = on_own && executor.running_in_this_thread();
+    Statement insert{"INSERT INTO t VALUES (1)", {}};
+    auto inserted = co_await lease->execute(std::move(insert));
+    on_own = on_own && executor.running_in_this_thread();
+    co_return created.ok() && inserted.ok() && on_own;
+  };
+  auto future = asio::co_spawn(other, work(pool, other.get_executor()), asio::use_future);
+  EXPECT_TRUE(future.get());
+  other.join();
+}
+
+TEST(Pool, ManyConcurrentStatementsShareAtMostTenConnections) {
+  TempFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite");
+  {
+    Statement create{"CREATE TABLE t (x INTEGER)", {}};
+    ASSERT_TRUE(run(pool.execute(std::move(create))).ok());
+  }
+  asio::thread_pool workers(4);
+  std::mutex mutex;
+  std::vector<std::string> failures;
+  for (int i = 0; i < 60; ++i) {
+    asio::co_spawn(
+        workers,
+        [&, i]() -> asio::awaitable<void> {
+          Statement insert{"INSERT INTO t VALUES (?1)", {sql_integer(i)}};
+          auto inserted = co_await pool.execute(std::move(insert));
+          if (!inserted) {
+            std::lock_guard lock(mutex);
+            failures.push_back(inserted.error().text);
+          }
+        },
+        asio::detached);
+  }
+  workers.join();
+  EXPECT_TRUE(failures.empty()) << failures.front();
+  Statement count{"SELECT count(*) AS n, sum(x) AS total FROM t", {}};
+  auto counted = run(pool.execute(std::move(count)));
+  ASSERT_TRUE(counted.ok());
+  EXPECT_EQ(*counted->rows.front().find("n"), SqlValue(std::int64_t{60}));
+  EXPECT_EQ(*counted->rows.front().find("total"), SqlValue(std::int64_t{59 * 60 / 2}));
+  EXPECT_LE(pool.open_connections(), 10u);
+}
+
+TEST(Pool, StatementsBindAndReadEveryKindOfValue) {
+  TempFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite");
+  auto outcome = run([](DatabasePool pool) -> asio::awaitable<std::string> {
+    Statement create{"CREATE TABLE v (id INTEGER PRIMARY KEY, a, b, c, d, e)", {}};
+    if (auto r = co_await pool.execute(std::move(create)); !r) co_return r.error().text;
+    Statement insert{
+        "INSERT INTO v (a, b, c, d, e) VALUES (?1, ?2, ?3, ?4, ?5)",
+        {SqlNull{}, sql_integer(-7), 2.5, sql_text(std::string("x\0y", 3)), SqlBlob{{0, 1, 255}}}};
+    auto inserted = co_await pool.execute(insert);
+    if (!inserted) co_return inserted.error().text;
+    if (inserted->rows_affected != 1 || inserted->last_insert_rowid != 1) co_return "counts";
+    auto again = co_await pool.execute(insert);
+    if (!again || again->last_insert_rowid != 2) co_return "second insert";
+    Statement select{"SELECT e, d, c, b, a FROM v WHERE id = ?1", {sql_integer(1)}};
+    auto selected = co_await pool.execute(std::move(select));
+    if (!selected || selected->rows.size() != 1) co_return "select";
+    const Row& row = selected->rows.front();
+    if (*row.find("a") != SqlValue(SqlNull{}) || *row.find("b") != SqlValue(std::int64_t{-7}) ||
+        *row.find("c") != SqlValue(2.5) || *row.find("d") != sql_text(std::string("x\0y", 3)) ||
+        *row.find("e") != SqlValue(SqlBlob{{0, 1, 255}}) || row.find("f") != nullptr) {
+      co_return "values";
+    }
+    if (selected->rows_affected != 0) co_return "select counts changes";
+    Statement remove{"DELETE FROM v", {}};
+    auto removed = co_await pool.execute(std::move(remove));
+    if (!removed || removed->rows_affected != 2) co_return "delete";
+    auto table = co_await pool.execute(Statement("CREATE TABLE w (x)"));
+    if (!table || table->rows_affected != 0) co_return "create counts the last delete";
+    auto none = co_await pool.execute(Statement("DELETE FROM v WHERE id = 1"));
+    if (!none || none->rows_affected != 0) co_return "delete of nothing";
+    // More distinct statements than the cache holds: old ones are dropped, all still run.
+    for (int i = 0; i < 130; ++i) {
+      Statement sum{"SELECT " + std::to_string(i) + " + ?1 AS n", {sql_integer(1)}};
+      auto summed = co_await pool.execute(std::move(sum));
+      if (!summed || *summed->rows.front().find("n") != SqlValue(std::int64_t{i + 1})) {
+        co_return "cache " + std::to_string(i);
+      }
+    }
+    co_return "ok";
+  }(pool));
+  EXPECT_EQ(outcome, "ok");
+}
+
+TEST(Pool, StatementsMayBeTemporariesOfTheAwaitExpression) {
+  TempFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite");
+  auto sizes = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::size_t>> {
+    // Long enough that the texts live on the heap, where a double release shows.
+    std::string sql = "SELECT 'a text longer than any small-string buffer' AS t";
+    std::vector<std::size_t> seen;
+    auto braced = co_await pool.execute({sql, {}});
+    seen.push_back(braced ? braced->rows.size() : 0);
+    auto lease = co_await pool.acquire();
+    auto constructed = co_await lease->execute(Statement(sql));
+    seen.push_back(constructed ? constructed->rows.size() : 0);
+    auto script = co_await lease->execute_script(sql + "; " + sql);
+    seen.push_back(script ? 1 : 0);
+    co_return seen;
+  }(pool));
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 1, 1}));
+}
+
+TEST(Pool, FailuresCarryTheDatabaseText) {
+  TempFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite");
+  auto texts = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
+    std::vector<std::string> seen;
+    Statement create{"CREATE TABLE u (x INTEGER UNIQUE)", {}};
+    (void)co_await pool.execute(std::move(create));
+    Statement insert{"INSERT INTO u VALUES (1)", {}};
+    (void)co_await pool.execute(insert);
+    auto duplicate = co_await pool.execute(insert);
+    seen.push_back(duplicate ? "ok" : duplicate.error().text);
+    Statement wrong{"SELECT * FROM nowhere", {}};
+    auto missing = co_await pool.execute(std::move(wrong));
+    seen.push_back(missing ? "ok" : missing.error().text);
+    auto lease = co_await pool.acquire();
+    auto script =
+        co_await lease->execute_script("INSERT INTO u VALUES (2); INSERT INTO u VALUES (2);");
+    seen.push_back(script ? "ok" : script.error().text);
+    co_return seen;
+  }(pool));
+  EXPECT_EQ(texts,
+            (std::vector<std::string>{
+                "error returned from database: (code: 2067) UNIQUE constraint failed: u.x",
+                "error returned from database: (code: 1) no such table: nowhere",
+                "error returned from database: (code: 2067) UNIQUE constraint failed: u.x"}));
+}
+
+TEST(Pool, AFileThatIsNotADatabaseFailsToConnect) {
+  TempFolder folder;
+  testing::write_file(folder.path() / "db.sqlite", std::string(4096, 'x'));
+  PoolOptions options;
+  options.path = (folder.path() / "db.sqlite").string();
+  auto pool = run(DatabasePool::connect(std::move(options)));
+  ASSERT_FALSE(pool.ok());
+  EXPECT_EQ(pool.error().text, "error returned from database: (code: 26) file is not a database");
+}
+
+}  // namespace
+}  // namespace ornifen::database

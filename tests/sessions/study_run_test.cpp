@@ -1,0 +1,276 @@
+// Study runs on a real database file: the bag that start_study_session picks by the spacing
+// rule over runs finished one after the other, and what finish_study_session stores.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "crud/models/session/session_commands.h"
+#include "session_store.h"
+
+namespace ornifen::models {
+namespace {
+
+using testing_support::run_to_end;
+
+class StudyRuns : public testing_support::SessionStore {
+ protected:
+  // A session holding new cards with the given titles, in this order.
+  std::int32_t make_session(const std::vector<std::string>& titles, int bag_size = 3) {
+    const auto id = sql("INSERT INTO study_sessions (title, bag_size) VALUES ('deck', ?)",
+                        {database::sql_integer(bag_size)})
+                        .last_insert_rowid;
+    for (const auto& title : titles) {
+      sql("INSERT INTO cards (session_id, title, learn_status) VALUES (?, ?, 'NotStarted')",
+          {database::sql_integer(id), database::sql_text(title)});
+    }
+    return static_cast<std::int32_t>(id);
+  }
+
+  StudySession start(std::int32_t id) {
+    auto started = run_to_end(start_study_session(pool(), id));
+    EXPECT_TRUE(started.ok()) << started.error().text;
+    return started.ok() ? std::move(started).value() : StudySession{};
+  }
+
+  // Rates the bag as the page does and finishes the run.
+  void finish(StudySession session, const std::map<std::string, std::string>& ratings) {
+    for (Card& card : session.cards_bag) {
+      auto rating = ratings.find(card.title);
+      ASSERT_NE(rating, ratings.end()) << "unexpected card in the bag: " << card.title;
+      card.learn_status = rating->second;
+      card.session_count = session.session_count;
+    }
+    ::testing::internal::CaptureStderr();
+    auto finished = run_to_end(finish_study_session(pool(), std::move(session)));
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(finished.ok()) << finished.error().text;
+  }
+
+  static std::vector<std::string> titles(const std::vector<Card>& cards) {
+    std::vector<std::string> out;
+    for (const Card& card : cards) out.push_back(card.title);
+    return out;
+  }
+
+  std::vector<std::string> stored_cards() {
+    return rows("SELECT title, learn_status, session_count FROM cards ORDER BY id");
+  }
+};
+
+using Titles = std::vector<std::string>;
+
+TEST_F(StudyRuns, NewSessionBagsTheFirstNewCardsAndWritesNothing) {
+  const auto id = make_session({"A", "B", "C", "D"});
+  const auto stored = rows("SELECT * FROM study_sessions");
+  const auto before = rows("SELECT strftime('%Y-%m-%d %H:%M:%S', 'now')").at(0);
+  StudySession run = start(id);
+  EXPECT_EQ(run.session_count, 1);
+  EXPECT_EQ(titles(run.cards_bag), (Titles{"A", "B", "C"}));
+  EXPECT_EQ(titles(run.cards), (Titles{"A", "B", "C", "D"}));
+  ASSERT_TRUE(run.latest_run.has_value());
+  EXPECT_GE(*run.latest_run, before);
+  EXPECT_EQ(run.latest_run->size(), 19u);
+  EXPECT_EQ(rows("SELECT * FROM study_sessions"), stored);
+  // An abandoned run leaves nothing behind: starting again prepares the same run.
+  StudySession again = start(id);
+  EXPECT_EQ(again.session_count, 1);
+  EXPECT_EQ(again.cards_bag, run.cards_bag);
+}
+
+TEST_F(StudyRuns, TwoCardsAreBaggedOnceEach) {
+  StudySession run = start(make_session({"A", "B"}));
+  EXPECT_EQ(titles(run.cards_bag), (Titles{"A", "B"}));
+}
+
+TEST_F(StudyRuns, FiveRunsFollowTheSpacingRule) {
+  const auto id = make_session({"A", "B", "C", "D"});
+
+  StudySession run = start(id);
+  EXPECT_EQ(titles(run.cards_bag), (Titles{"A", "B", "C"}));
+  finish(run, {{"A", "LowConfidence"}, {"B", "HighConfidence"}, {"C", "Learned"}});
+  EXPECT_EQ(stored_cards(),
+            (Titles{"A|LowConfidence|1", "B|HighConfidence|1", "C|Learned|1", "D|NotStarted|0"}));
+  EXPECT_EQ(rows("SELECT session_count FROM study_sessions"), (Titles{"1"}));
+
+  run = start(id);
+  EXPECT_EQ(run.session_count, 2);
+  EXPECT_EQ(titles(run.cards_bag), (Titles{"A", "D"}));
+  finish(run, {{"A", "MediumConfidence"}, {"D", "LowConfidence"}});
+
+  run = start(id);
+  EXPECT_EQ(titles(run.cards_bag), (Titles{"D"}));
+  finish(run, {{"D", "LowConfidence"}});
+
+  run = start(id);
+  EXPECT_EQ(titles(run.cards_bag), (Titles{"A", "B", "D"}));
+  finish(run, {{"A", "Learned"}, {"B", "HighConfidence"}, {"D", "MediumConfidence"}});
+
+  run = start(id);
+  EXPECT_EQ(run.session_count, 5);
+  EXPECT_EQ(titles(run.cards_bag), (Titles{"C"}));
+  finish(run, {{"C", "Learned"}});
+
+  EXPECT_EQ(stored_cards(),
+            (Titles{"A|Learned|4", "B|HighConfidence|4", "C|Learned|5", "D|MediumConfidence|4"}));
+  EXPECT_EQ(rows("SELECT session_count FROM study_sessions"), (Titles{"5"}));
+}
+
+TEST_F(StudyRuns, ADueCardWithoutRoomIsPostponedToTheNextRun) {
+  const auto id = make_session({"A", "B", "C", "D"});
+  sql("UPDATE cards SET learn_status = 'LowConfidence', session_count = 1");
+  sql("UPDATE study_sessions SET session_count = 1");
+
+  StudySession run = start(id);
+  EXPECT_EQ(titles(run.cards_bag), (Titles{"A", "B", "C"}));
+  ASSERT_EQ(run.cards.size(), 4u);
+  EXPECT_EQ(run.cards[3].session_count, 2);  // raised in the reply
+  EXPECT_EQ(run.cards[0].session_count, 1);
+  finish(run, {{"A", "Learned"}, {"B", "Learned"}, {"C", "Learned"}});
+  EXPECT_EQ(stored_cards(),
+            (Titles{"A|Learned|2", "B|Learned|2", "C|Learned|2", "D|LowConfidence|2"}));
+
+  run = start(id);
+  EXPECT_EQ(run.session_count, 3);
+  EXPECT_EQ(titles(run.cards_bag), (Titles{"D"}));
+}
+
+TEST_F(StudyRuns, WithNothingDueTheWholeDeckIsTheBag) {
+  const auto id = make_session({"A", "B", "C", "D", "E"});
+  sql("UPDATE cards SET learn_status = 'Learned', session_count = 3");
+  StudySession run = start(id);
+  EXPECT_EQ(titles(run.cards_bag), (Titles{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(run.cards_bag, run.cards);
+}
+
+TEST_F(StudyRuns, BagSizeZeroPostponesEveryDueCardAndBagsTheDeck) {
+  const auto id = make_session({"A", "B", "C"}, 0);
+  sql("UPDATE cards SET learn_status = 'LowConfidence', session_count = 0 WHERE title != 'C'");
+  StudySession run = start(id);
+  ASSERT_EQ(run.cards_bag.size(), 3u);
+  EXPECT_EQ(run.cards_bag, run.cards);
+  EXPECT_EQ(run.cards[0].session_count, 1);
+  EXPECT_EQ(run.cards[1].session_count, 1);
+  EXPECT_EQ(run.cards[2].session_count, 0);
+}
+
+TEST_F(StudyRuns, NegativeBagSizeSetsNoLimit) {
+  StudySession run = start(make_session({"A", "B", "C", "D", "E"}, -1));
+  EXPECT_EQ(titles(run.cards_bag), (Titles{"A", "B", "C", "D", "E"}));
+}
+
+TEST_F(StudyRuns, StartFailures) {
+  auto unknown = run_to_end(start_study_session(pool(), 4242));
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().text,
+            "Failed to fetch note: no rows returned by a query that expected to return at least "
+            "one row");
+
+  const auto id = make_session({"A", "B"});
+  sql("UPDATE cards SET learn_status = NULL WHERE title = 'B'");
+  auto unnamed = run_to_end(start_study_session(pool(), id));
+  ASSERT_FALSE(unnamed.ok());
+  EXPECT_EQ(
+      unnamed.error().text.rfind("Failed to select cards: unknown learn status \"\" of card ", 0),
+      0u)
+      << unnamed.error().text;
+
+  sql("UPDATE cards SET learn_status = 'NotStarted', description = 7");
+  auto unreadable = run_to_end(start_study_session(pool(), id));
+  ASSERT_FALSE(unreadable.ok());
+  EXPECT_EQ(unreadable.error().text.rfind(
+                "Failed to fetch cards: error occurred while decoding column \"description\": ", 0),
+            0u)
+      << unreadable.error().text;
+}
+
+TEST_F(StudyRuns, FinishStopsAtTheFirstFailingCard) {
+  const auto id = make_session({"A", "B", "C"});
+  StudySession run = start(id);
+  sql("CREATE TRIGGER keep_b BEFORE UPDATE ON cards WHEN OLD.title = 'B' BEGIN SELECT "
+      "RAISE(ABORT, 'B is kept'); END");
+  for (Card& card : run.cards_bag) {
+    card.learn_status = "HighConfidence";
+    card.session_count = 1;
+  }
+  ::testing::internal::CaptureStderr();
+  auto finished = run_to_end(finish_study_session(pool(), run));
+  const std::string traces = ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(finished.ok());
+  EXPECT_EQ(finished.error().text,
+            "Failed to save card: error returned from database: (code: 1811) B is kept");
+  EXPECT_EQ(
+      rows("SELECT session_count, latest_run = '" + *run.latest_run + "' FROM study_sessions"),
+      (Titles{"1|1"}));
+  EXPECT_EQ(stored_cards(), (Titles{"A|HighConfidence|1", "B|NotStarted|0", "C|NotStarted|0"}));
+  // Only the card that was stored is traced.
+  const std::string card_trace = "[src/crud/models/session:159:9] &card = Card {";
+  ASSERT_NE(traces.find(card_trace), std::string::npos);
+  EXPECT_EQ(traces.find(card_trace), traces.rfind(card_trace));
+}
+
+TEST_F(StudyRuns, FinishWithAnEmptyBagWritesOnlyTheSession) {
+  const auto id = make_session({"A"});
+  StudySession run = start(id);
+  run.cards_bag.clear();
+  run.cards.clear();
+  const auto cards_before = stored_cards();
+  ::testing::internal::CaptureStderr();
+  auto finished = run_to_end(finish_study_session(pool(), run));
+  const std::string traces = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(finished.ok()) << finished.error().text;
+  EXPECT_EQ(stored_cards(), cards_before);
+  EXPECT_EQ(rows("SELECT session_count FROM study_sessions"), (Titles{"1"}));
+  EXPECT_EQ(traces,
+            "[src/crud/models/session:148:5] &session = StudySession {\n"
+            "    id: Some(\n"
+            "        " +
+                std::to_string(id) +
+                ",\n"
+                "    ),\n"
+                "    title: \"deck\",\n"
+                "    session_count: 1,\n"
+                "    bag_size: 3,\n"
+                "    created_at: \"" +
+                run.created_at +
+                "\",\n"
+                "    latest_run: Some(\n"
+                "        \"" +
+                *run.latest_run +
+                "\",\n"
+                "    ),\n"
+                "    cards: [],\n"
+                "    cards_bag: [],\n"
+                "}\n"
+                "[src/crud/models/session:149:5] result.rows_affected() = 1\n");
+}
+
+TEST_F(StudyRuns, FinishWithoutRunTimeOrIdStoresWhatTheDatabaseAccepts) {
+  const auto id = make_session({"A"});
+  StudySession run = start(id);
+  run.latest_run.reset();
+  ::testing::internal::CaptureStderr();
+  auto no_time = run_to_end(finish_study_session(pool(), run));
+  const std::string traces = ::testing::internal::GetCapturedStderr();
+  ASSERT_FALSE(no_time.ok());
+  EXPECT_EQ(no_time.error().text,
+            "Failed to update study session: error returned from database: (code: 1299) NOT NULL "
+            "constraint failed: study_sessions.latest_run");
+  EXPECT_EQ(traces, "");
+  EXPECT_EQ(stored_cards(), (Titles{"A|NotStarted|0"}));
+
+  run = start(id);
+  run.id.reset();
+  run.cards_bag[0].learn_status = "Learned";
+  run.cards_bag[0].session_count = 1;
+  ::testing::internal::CaptureStderr();
+  auto no_id = run_to_end(finish_study_session(pool(), run));
+  const std::string no_id_traces = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(no_id.ok()) << no_id.error().text;
+  EXPECT_NE(no_id_traces.find("[src/crud/models/session:149:5] result.rows_affected() = 0\n"),
+            std::string::npos);
+  EXPECT_EQ(rows("SELECT session_count FROM study_sessions"), (Titles{"0"}));
+  EXPECT_EQ(stored_cards(), (Titles{"A|Learned|1"}));
+}
+
+}  // namespace
+}  // namespace ornifen::models

@@ -1,0 +1,3 @@
+export function NotFoundPage() {
+  return <p>There's nothing here: 404!</p>;
+}

@@ -1,0 +1,83 @@
+// The cached queries and the mutations of the page, built on the command wrappers.
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import {
+  deleteNote,
+  deleteSession,
+  insertNote,
+  selectNotes,
+  selectSessions,
+  startStudySession,
+  updateNote,
+} from "./api";
+import { NoteSaveQueue } from "./note-saves";
+import type { Note } from "./records";
+
+export const notesKey = ["notes"] as const;
+export const sessionsKey = ["sessions"] as const;
+export const studySessionKey = (id: number | null | undefined) => ["session", id] as const;
+
+/** One queue for the whole page, so saves from any editor instance are ordered together. */
+export const noteSaves = new NoteSaveQueue(updateNote);
+
+export function useNotes() {
+  return useQuery({ queryKey: notesKey, queryFn: selectNotes });
+}
+
+export function useSessions() {
+  return useQuery({ queryKey: sessionsKey, queryFn: selectSessions });
+}
+
+export function useStudySession(id: number | null | undefined) {
+  return useQuery({
+    queryKey: studySessionKey(id),
+    queryFn: () => startStudySession(id as number),
+    enabled: id != null && id !== 0,
+  });
+}
+
+interface MutationCallbacks<T> {
+  /** Runs after every successful call, even when several were started one after another. */
+  onSuccess?: (result: T) => void;
+}
+
+export function useInsertNote(callbacks: MutationCallbacks<Note> = {}) {
+  const client = useQueryClient();
+  const mutation = useMutation({
+    mutationFn: insertNote,
+    onSuccess: (note) => {
+      void client.invalidateQueries({ queryKey: notesKey });
+      callbacks.onSuccess?.(note);
+    },
+  });
+  return { insert: mutation.mutate, data: mutation.data };
+}
+
+export function useUpdateNote() {
+  const client = useQueryClient();
+  const mutation = useMutation({
+    mutationFn: (note: Note) => noteSaves.save(note),
+    onSuccess: () => void client.invalidateQueries({ queryKey: notesKey }),
+  });
+  return { update: mutation.mutate, data: mutation.data };
+}
+
+export function useDeleteNote() {
+  const client = useQueryClient();
+  const mutation = useMutation({
+    mutationFn: (id: number) => {
+      noteSaves.discard(id);
+      return deleteNote(id);
+    },
+    onSuccess: () => void client.invalidateQueries({ queryKey: notesKey }),
+  });
+  return { remove: mutation.mutate, data: mutation.data };
+}
+
+export function useDeleteSession() {
+  const client = useQueryClient();
+  const mutation = useMutation({
+    mutationFn: deleteSession,
+    onSuccess: () => void client.invalidateQueries({ queryKey: sessionsKey }),
+  });
+  return { remove: mutation.mutate, data: mutation.data };
+}

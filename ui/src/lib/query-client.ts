@@ -1,0 +1,17 @@
+import { QueryClient } from "@tanstack/react-query";
+
+/**
+ * The page's one query cache. The library's defaults are the policy we want (results out
+ * of date at once, refetch on mount, on the document shown again and on reconnect, three
+ * retries after 1 s, 2 s and 4 s, unused results dropped after 5 minutes, mutations not
+ * retried); only the network mode differs: the bridge is local, so calls never wait for
+ * the machine's network.
+ */
+export function createQueryClient(): QueryClient {
+  return new QueryClient({
+    defaultOptions: {
+      queries: { networkMode: "always" },
+      mutations: { networkMode: "always" },
+    },
+  });
+}

@@ -1,0 +1,4 @@
+import { AppRoot } from "@/app/AppRoot";
+import "@/styles/index.css";
+
+AppRoot(document.getElementById("root")!);
