@@ -142,13 +142,13 @@ TEST(ProgramWindow, FirstStartShowsTheWindowAfterTheSetUpAndClosesWithStatusZero
     listing = http_get(inspector_port, "/");
     if (listing.find("<div class=\"targetname\">" + expected_title +
                      "</div>"
-                     "<div class=\"targeturl\">ornifen://localhost/index.html</div>") !=
+                     "<div class=\"targeturl\">ornifen://localhost/</div>") !=
         std::string::npos) {
       break;
     }
     std::this_thread::sleep_for(200ms);
   } while (std::chrono::steady_clock::now() < deadline);
-  EXPECT_NE(listing.find("ornifen://localhost/index.html"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("ornifen://localhost/<"), std::string::npos) << listing;
   EXPECT_NE(listing.find("<div class=\"targetname\">" + expected_title + "</div>"),
             std::string::npos)
       << listing;
@@ -266,7 +266,7 @@ TEST(ProbeWindow, TheCommandBridgeThePlugInsAndThePageScripts) {
   const json report = json::parse(report_line->substr(7));
 
   EXPECT_EQ(report["bridge_ready"], true);
-  EXPECT_EQ(report["location"], "ornifen://localhost/index.html");
+  EXPECT_EQ(report["location"], "ornifen://localhost/");
 
   const json results = report["results"];
   const std::vector<std::pair<std::string, json>> expected = {
