@@ -1,0 +1,226 @@
+// What the page's end-to-end tests run against: the built page served on 127.0.0.1, the
+// headless host on a fresh home folder answering every command, and Debian's Chromium with
+// a bridge object that forwards the page's calls to that host.
+import { spawn } from "node:child_process";
+import { createReadStream, mkdirSync, mkdtempSync, rmSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve, sep } from "node:path";
+import { createInterface } from "node:readline";
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set; run this suite through ctest`);
+  return value;
+}
+
+export const settings = {
+  host: required("ORNIFEN_HEADLESS_HOST"),
+  pageDir: required("ORNIFEN_PAGE_DIR"),
+  packagesDir: required("ORNIFEN_PAGE_PACKAGES"),
+  outputDir: required("ORNIFEN_E2E_OUTPUT"),
+  chromium: process.env.ORNIFEN_CHROMIUM || "/usr/bin/chromium",
+};
+
+const contentTypes = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".mjs": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+  ".json": "application/json",
+  ".svg": "image/svg+xml",
+  ".woff2": "font/woff2",
+  ".ttf": "font/ttf",
+  ".png": "image/png",
+};
+
+function fileAt(root, urlPath) {
+  let decoded;
+  try {
+    decoded = decodeURIComponent(urlPath);
+  } catch {
+    return null;
+  }
+  const path = normalize(join(root, decoded));
+  if (path !== root && !path.startsWith(root + sep)) return null;
+  try {
+    return statSync(path).isFile() ? path : null;
+  } catch {
+    return null;
+  }
+}
+
+/** Serves the built page; a path that names no file gets the page shell, as the program does. */
+export async function servePage(pageDir) {
+  const root = resolve(pageDir);
+  const shell = join(root, "index.html");
+  const server = createServer((request, response) => {
+    const { pathname } = new URL(request.url, "http://127.0.0.1");
+    const path = fileAt(root, pathname) ?? shell;
+    response.writeHead(200, { "content-type": contentTypes[extname(path)] ?? "application/octet-stream" });
+    createReadStream(path).pipe(response);
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  const { port } = server.address();
+  return {
+    url: `http://127.0.0.1:${port}`,
+    close: () => new Promise((done) => server.close(done)),
+  };
+}
+
+/** The headless host on a home folder of its own: one request a line in, one reply a line out. */
+export class HeadlessHost {
+  constructor(path, logDir) {
+    this.home = mkdtempSync(join(tmpdir(), "ornifen-e2e-home-"));
+    const env = { ...process.env, HOME: this.home };
+    for (const name of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"]) delete env[name];
+    this.process = spawn(path, [], { env, stdio: ["pipe", "pipe", "pipe"] });
+    this.nextId = 1;
+    this.pending = new Map();
+    /** Every command the page (or a test) sent, with its arguments and reply, in order. */
+    this.calls = [];
+    this.progress = [];
+    this.stderr = [];
+    createInterface({ input: this.process.stdout }).on("line", (line) => this.receive(line));
+    createInterface({ input: this.process.stderr }).on("line", (line) => this.stderr.push(line));
+    this.exited = new Promise((done) => this.process.on("exit", (code, signal) => done({ code, signal })));
+    this.exited.then(({ code, signal }) => {
+      for (const { reject } of this.pending.values()) reject(new Error(`headless host ended (${code ?? signal})`));
+      this.pending.clear();
+    });
+    this.logDir = logDir;
+  }
+
+  receive(line) {
+    let reply;
+    try {
+      reply = JSON.parse(line);
+    } catch {
+      reply = null;
+    }
+    const isReply = reply && typeof reply === "object" && typeof reply.id === "number" && ("ok" in reply || "err" in reply);
+    if (!isReply || !this.pending.has(reply.id)) {
+      this.progress.push(line);
+      return;
+    }
+    const { resolve: answer, record } = this.pending.get(reply.id);
+    this.pending.delete(reply.id);
+    record.reply = "err" in reply ? { err: reply.err } : { ok: reply.ok };
+    answer(record.reply);
+  }
+
+  /** Sends one command; resolves with {ok: value} or {err: value}. */
+  send(cmd, args = {}) {
+    const id = this.nextId++;
+    const record = { cmd, args };
+    this.calls.push(record);
+    return new Promise((resolve, reject) => {
+      this.pending.set(id, { resolve, reject, record });
+      this.process.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
+    });
+  }
+
+  /** Sends one command and gives its success value, or throws its error value. */
+  async call(cmd, args = {}) {
+    const reply = await this.send(cmd, args);
+    if ("err" in reply) throw new Error(`${cmd} failed: ${JSON.stringify(reply.err)}`);
+    return reply.ok;
+  }
+
+  callsOf(cmd) {
+    return this.calls.filter((call) => call.cmd === cmd);
+  }
+
+  async close() {
+    this.process.stdin.end();
+    const timer = setTimeout(() => this.process.kill("SIGKILL"), 5000);
+    const status = await this.exited;
+    clearTimeout(timer);
+    rmSync(this.home, { recursive: true, force: true });
+    return status;
+  }
+}
+
+const chromiumArgs = [
+  "--headless",
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+/**
+ * Debian's Chromium on a fresh profile, with `window.__ornifen__` in every page: its invoke
+ * forwards to the host and settles as the host's reply says.
+ */
+export async function launchBrowser(host) {
+  const require = createRequire(join(settings.packagesDir, "package.json"));
+  const { chromium } = require("playwright-core");
+  const profile = mkdtempSync(join(tmpdir(), "ornifen-e2e-profile-"));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: settings.chromium,
+    headless: true,
+    args: chromiumArgs,
+    viewport: { width: 1300, height: 800 },
+  });
+  await context.exposeFunction("__ornifenHostCall", (cmd, args) => host.send(cmd, args));
+  await context.addInitScript(() => {
+    window.__ornifen__ = {
+      invoke: (cmd, args) =>
+        window.__ornifenHostCall(cmd, args ?? {}).then((reply) => ("err" in reply ? Promise.reject(reply.err) : reply.ok)),
+    };
+  });
+  return {
+    context,
+    close: async () => {
+      await context.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Console lines of a page, with a way to wait for one. */
+export function watchConsole(page) {
+  const lines = [];
+  const waiters = [];
+  page.on("console", (message) => {
+    const line = { type: message.type(), text: message.text(), message };
+    lines.push(line);
+    for (const waiter of [...waiters]) {
+      if (waiter.test(line)) {
+        waiters.splice(waiters.indexOf(waiter), 1);
+        waiter.resolve(line);
+      }
+    }
+  });
+  page.on("pageerror", (error) => lines.push({ type: "pageerror", text: String(error) }));
+  return {
+    lines,
+    /** How many lines were written so far; pass it as `from` to wait only for later ones. */
+    mark: () => lines.length,
+    /** Resolves with the first line from position `from` on (written or still to come) that passes the test. */
+    waitFor(test, { from = 0, timeout = 10000 } = {}) {
+      const seen = lines.slice(from).find(test);
+      if (seen) return Promise.resolve(seen);
+      return new Promise((resolve, reject) => {
+        const waiter = { test, resolve };
+        waiters.push(waiter);
+        setTimeout(() => {
+          const at = waiters.indexOf(waiter);
+          if (at === -1) return;
+          waiters.splice(at, 1);
+          reject(new Error(`no console line matched within ${timeout} ms; lines: ${lines.map((l) => l.text).join(" | ")}`));
+        }, timeout);
+      });
+    },
+  };
+}
+
+export function outputPath(name) {
+  mkdirSync(settings.outputDir, { recursive: true });
+  return join(settings.outputDir, name);
+}

@@ -1,0 +1,257 @@
+// The page in a real browser against the real native side: Chromium shows the built page,
+// and every command call is answered by the headless host on a database of its own.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, it } from "node:test";
+import { HeadlessHost, launchBrowser, outputPath, servePage, settings, watchConsole } from "./harness.mjs";
+
+let host;
+let server;
+let browser;
+
+before(async () => {
+  host = new HeadlessHost(settings.host);
+  server = await servePage(settings.pageDir);
+  browser = await launchBrowser(host);
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+  const status = await host?.close();
+  assert.deepEqual(status, { code: 0, signal: null }, `headless host: ${host?.stderr.join("\n")}`);
+});
+
+async function openPage(path) {
+  const page = await browser.context.newPage();
+  const console = watchConsole(page);
+  await page.goto(server.url + path);
+  return { page, console };
+}
+
+const text = (line) => line.text;
+const labelled = (label) => (line) => line.text.startsWith(`${label} `) || line.text === label;
+
+async function openEditorOnNewNote(page) {
+  await page.getByRole("button", { name: "New", exact: true }).click();
+  const title = page.getByPlaceholder("Note Title");
+  await assert.doesNotReject(title.waitFor());
+  await page.locator(".note-editor .view-lines").waitFor();
+  return title;
+}
+
+describe("page shell", () => {
+  it("shows only the 404 text outside the route table, and the tabs switch pages", async () => {
+    const { page, console } = await openPage("/no/such/page");
+    await page.getByText("There's nothing here: 404!").waitFor();
+    assert.equal((await page.locator("body").innerText()).trim(), "There's nothing here: 404!");
+    assert.equal(await page.getByRole("menubar").count(), 0);
+    assert.equal(await page.getByRole("tab").count(), 0);
+
+    // A client route loaded directly gets the page shell and shows its own page.
+    await page.goto(`${server.url}/sessions`);
+    const notesTab = page.getByRole("tab", { name: "Notes" });
+    const sessionsTab = page.getByRole("tab", { name: "Study Sessions" });
+    await page.getByText("No session selected").waitFor();
+    assert.equal(await sessionsTab.getAttribute("aria-selected"), "true");
+    assert.equal(await page.getByRole("menubar").getByText("Ornifen").count(), 1);
+
+    // Choosing the other tab logs it and pushes a history entry; going back returns.
+    await notesTab.click();
+    await page.waitForURL(`${server.url}/notes`);
+    await console.waitFor((line) => line.text === "change menu /notes");
+    await page.getByText("No note selected").waitFor();
+    assert.equal(await notesTab.getAttribute("aria-selected"), "true");
+    await sessionsTab.click();
+    await page.waitForURL(`${server.url}/sessions`);
+    await console.waitFor((line) => line.text === "change menu /sessions");
+    const changes = console.lines.filter((line) => line.text.startsWith("change menu "));
+    assert.deepEqual(changes.map(text), ["change menu /notes", "change menu /sessions"]);
+    await page.goBack();
+    await page.waitForURL(`${server.url}/notes`);
+    await page.getByText("No note selected").waitFor();
+    assert.equal(await notesTab.getAttribute("aria-selected"), "true");
+    await page.close();
+  });
+});
+
+describe("main road", () => {
+  it("writes a note, studies it, rates every card and sees the run counted", async () => {
+    const { page, console } = await openPage("/");
+
+    // A new note opens in the editor with its sample text.
+    const title = await openEditorOnNewNote(page);
+    const inserted = await console.waitFor(labelled("New note from backend"));
+    assert.ok(inserted);
+    assert.match(await title.inputValue(), /^New Note @ /);
+
+    // Edit the title key by key and the text in the code editor; every change is saved.
+    await title.click();
+    await page.keyboard.press("Control+A");
+    await page.keyboard.type("Capitals of Europe");
+    await page.locator(".note-editor .view-lines").click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("Reviewed in the browser.");
+    const list = page.locator("button", { hasText: "Capitals of Europe" });
+    await list.first().waitFor();
+    await console.waitFor((line) => line.text.startsWith("Updating note: title Capitals of Europe"));
+
+    // The stored note ends with the last change, whatever order the saves landed in.
+    await assertEventually(async () => {
+      const notes = JSON.parse(await host.call("note_select"));
+      const stored = notes.find((note) => note.title === "Capitals of Europe");
+      assert.ok(stored, "the note is stored with its new title");
+      assert.ok(stored.text.endsWith("You can declare more card blocks\nReviewed in the browser."), stored.text);
+    });
+    await page.screenshot({ path: outputPath("notes-editor.png") });
+
+    // Make a study session from it.
+    const created = console.mark();
+    await page.getByRole("button", { name: "Study this note." }).click();
+    await console.waitFor((line) => line.text === "Created study session res: true", { from: created });
+
+    // The sessions page shows it, never run yet.
+    await page.getByRole("tab", { name: "Study Sessions" }).click();
+    const entry = page.locator("button", { hasText: "Capitals of Europe - " });
+    await entry.waitFor();
+    assert.match(await entry.innerText(), /Sessions run: 0/);
+    assert.match(await entry.innerText(), /less than a minute ago/);
+    await entry.click();
+    await console.waitFor(labelled("set editing session"));
+    const sessions = JSON.parse(await host.call("session_select"));
+    const session = sessions.find((candidate) => candidate.title.startsWith("Capitals of Europe - "));
+    const startButton = page.getByRole("button", { name: `Start Session - ${session.id}` });
+    await startButton.click();
+
+    // Card 1: reveal the hint, flip, rate.
+    const card = page.getByTestId("study-card");
+    await card.getByText("Card 1 of 2").first().waitFor();
+    const front = card.locator(".front");
+    const back = card.locator(".back");
+    assert.ok(await front.getByText("What is spaced repetition?").isVisible());
+    assert.ok(await front.getByText(session.title).isVisible());
+    assert.equal(await front.getByText("Think of the gaps between reviews").count(), 0);
+    const hintButton = page.getByRole("button", { name: "Hint - click to reveal" });
+    await hintButton.click();
+    assert.ok(await front.getByText("Hint", { exact: true }).isVisible());
+    assert.ok(await front.getByText("Think of the gaps between reviews").isVisible());
+    assert.ok(await hintButton.isDisabled());
+
+    await front.getByRole("button", { name: "FLIP" }).click();
+    assert.match(await card.getAttribute("class"), /\bflipped\b/);
+    assert.ok(!(await front.isVisible()));
+    await back.getByText("Description").waitFor();
+    assert.ok(await back.getByText(/^A way of learning in which/).isVisible());
+    assert.equal(await page.locator("#gfg").innerText(), "A card you know well comes back after days, one you missed comes back in the next run.");
+    await page.waitForTimeout(1100); // let the half turn end before the picture
+    await page.screenshot({ path: outputPath("study-card-back.png") });
+
+    assert.ok(await page.getByRole("button", { name: "Prev" }).isDisabled());
+    await page.getByRole("button", { name: "Hard" }).click();
+    await console.waitFor((line) => line.text === "LowConfidence");
+    await console.waitFor(labelled("updated card"));
+    await console.waitFor((line) => line.text === "card index 0");
+
+    // Card 2: unflipped, hint hidden again; rating the last card opens the end dialog.
+    await card.getByText("Card 2 of 2").first().waitFor();
+    assert.match(await card.getAttribute("class"), /\bnot-flipped\b/);
+    assert.equal(await front.getByText("Hint", { exact: true }).count(), 0);
+    assert.ok(await page.getByRole("button", { name: "Next" }).isDisabled());
+    await page.getByRole("button", { name: "Easy" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByText("You have done it. Congrats").waitFor();
+    assert.ok(await dialog.getByText("Keep up the hard work.").isVisible());
+    await page.screenshot({ path: outputPath("study-end-dialog.png") });
+
+    // Ending stores the rated bag, and the detail panel shows the session's buttons again.
+    const ending = console.mark();
+    await dialog.getByRole("button", { name: "End study session" }).click();
+    await console.waitFor((line) => line.text === "Ending session", { from: ending });
+    await console.waitFor((line) => line.text === "finish session res undefined", { from: ending });
+    await startButton.waitFor();
+    const [finish] = host.callsOf("finish_study_session");
+    assert.deepEqual(finish.reply, { ok: null });
+    assert.deepEqual(
+      finish.args.session.cards_bag.map((rated) => [rated.title, rated.learn_status, rated.session_count]),
+      [
+        ["What is spaced repetition?", "LowConfidence", 1],
+        ["How is a card written in a note?", "HighConfidence", 1],
+      ],
+    );
+
+    // Finishing does not refresh the list; showing the page again does.
+    assert.match(await entry.innerText(), /Sessions run: 0/);
+    await page.getByRole("tab", { name: "Notes" }).click();
+    await page.getByText("Capitals of Europe").first().waitFor();
+    await page.getByRole("tab", { name: "Study Sessions" }).click();
+    await page.locator("button", { hasText: "Sessions run: 1" }).waitFor();
+    assert.match(await entry.innerText(), /Sessions run: 1/);
+    await page.screenshot({ path: outputPath("sessions-after-run.png") });
+
+    const errors = console.lines.filter((line) => line.type === "error" || line.type === "pageerror");
+    assert.deepEqual(errors.map(text), []);
+    await page.close();
+  });
+});
+
+describe("editor settings", () => {
+  it("applies a theme, clamps the size and shows vim mode's status line", async () => {
+    const { page } = await openPage("/");
+    await openEditorOnNewNote(page);
+    const settingsButton = page.getByRole("button", { name: "Editor settings" });
+    await settingsButton.click();
+    const popover = page.getByRole("dialog");
+    await popover.getByRole("heading", { name: "Editor settings" }).waitFor();
+
+    // Theme: fetched from the page's own files under its display name, then in force.
+    const themeFile = JSON.parse(readFileSync(join(settings.pageDir, "themes", "MagicWB (Amiga).json"), "utf8"));
+    const themeRequest = page.waitForRequest((request) => request.url().endsWith("/themes/MagicWB%20(Amiga).json"));
+    await popover.locator("#editor-theme").click();
+    await page.getByRole("option", { name: "MagicWB (Amiga)" }).click();
+    await themeRequest;
+    const background = page.locator(".note-editor .monaco-editor-background");
+    await assertEventually(async () =>
+      assert.equal(await background.evaluate((element) => getComputedStyle(element).backgroundColor), cssColor(themeFile.colors["editor.background"])),
+    );
+    await page.keyboard.press("Escape");
+    await settingsButton.click();
+    assert.equal((await page.getByRole("dialog").locator("#editor-theme").innerText()).trim(), "MagicWB (Amiga)");
+
+    // Size: the editor draws the field's number, held between 6 and 100; no number gives 14.
+    const size = page.getByRole("dialog").locator("#editor-font-size");
+    const lines = page.locator(".note-editor .view-lines");
+    for (const [typed, drawn] of [["30", "30px"], ["", "14px"], ["200", "100px"], ["3", "6px"]]) {
+      await size.fill(typed);
+      await assertEventually(async () => assert.equal(await lines.evaluate((element) => getComputedStyle(element).fontSize), drawn));
+    }
+
+    // Vim mode: the key map writes its mode into the status line; off empties it again.
+    const vim = page.getByRole("switch", { name: "Toggle Vim mode" });
+    const status = page.locator(".status-node");
+    await vim.click();
+    await assertEventually(async () => assert.match(await status.innerText(), /NORMAL/));
+    await page.screenshot({ path: outputPath("editor-magicwb-vim.png") });
+    await vim.click();
+    await assertEventually(async () => assert.equal((await status.innerText()).trim(), ""));
+    await page.close();
+  });
+});
+
+/** "#rrggbb" (or with alpha) as the browser writes it in computed styles. */
+function cssColor(hex) {
+  const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+  return `rgb(${r}, ${g}, ${b})`;
+}
+
+async function assertEventually(check, timeout = 5000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    try {
+      return await check();
+    } catch (error) {
+      if (Date.now() > end) throw error;
+      await new Promise((done) => setTimeout(done, 100));
+    }
+  }
+}

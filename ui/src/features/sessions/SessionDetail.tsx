@@ -1,0 +1,47 @@
+import { useState } from "react";
+import { Button } from "@/components/ui/button";
+import { StudyView } from "@/features/study/StudyView";
+import { useDeleteSession } from "@/lib/queries";
+import type { StudySession } from "@/lib/records";
+import { useUiStore } from "@/lib/ui-store";
+
+/** The selected session's actions, or its review once started. */
+export function SessionDetail({ editingSession }: { editingSession: StudySession | null }) {
+  const setEditingSession = useUiStore((state) => state.setEditingSession);
+  const { remove } = useDeleteSession();
+  const [start, setStart] = useState(false);
+
+  // Another selection (or none) leaves an open review without storing anything.
+  const [shown, setShown] = useState(editingSession);
+  if (shown !== editingSession) {
+    setShown(editingSession);
+    setStart(false);
+  }
+
+  if (!editingSession) {
+    return <div className="flex h-full items-center justify-center text-lg">No session selected</div>;
+  }
+
+  const id = editingSession.id ?? 0;
+  if (start) return <StudyView key={id} sessionId={id} setStart={setStart} />;
+
+  const deleteThisSession = () => {
+    remove(id);
+    setEditingSession(null);
+  };
+
+  return (
+    <div className="flex h-full items-center justify-center">
+      <div className="flex w-[550px] flex-col items-center">
+        <div className="flex gap-4">
+          <Button size="lg" onClick={() => setStart(true)}>
+            Start Session - {editingSession.id}
+          </Button>
+          <Button size="lg" onClick={deleteThisSession}>
+            Delete Study Session
+          </Button>
+        </div>
+      </div>
+    </div>
+  );
+}

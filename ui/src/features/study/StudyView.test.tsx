@@ -1,0 +1,189 @@
+// @vitest-environment jsdom
+import { QueryClientProvider } from "@tanstack/react-query";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { studySessionKey } from "@/lib/queries";
+import { createQueryClient } from "@/lib/query-client";
+import type { Card, StudySession } from "@/lib/records";
+import { StudyView } from "./StudyView";
+
+const card = (id: number, title = `Q${id}`): Card => ({
+  id,
+  session_id: 7,
+  title,
+  hint: `hint ${id}`,
+  description: `answer ${id}`,
+  example: `example ${id}`,
+  learn_status: "NotStarted",
+  session_count: 0,
+});
+
+const run = (cards: Card[], latestRun = "2024-09-02 08:00:00"): StudySession => ({
+  id: 7,
+  title: "Week 1",
+  session_count: 2,
+  bag_size: 3,
+  created_at: "2024-09-01 08:00:00",
+  latest_run: latestRun,
+  cards,
+  cards_bag: cards,
+});
+
+type Reply = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
+
+/** Stands in for the native side: records every call and lets the test answer it. */
+function fakeBridge() {
+  const calls: { cmd: string; args: Record<string, unknown>; reply: Reply }[] = [];
+  window.__ornifen__ = {
+    invoke: (cmd, args) => new Promise((resolve, reject) => calls.push({ cmd, args, reply: { resolve, reject } })),
+  };
+  const of = (cmd: string) => calls.filter((call) => call.cmd === cmd);
+  return { calls, of };
+}
+
+function renderView(seed?: StudySession) {
+  const client = createQueryClient();
+  client.setQueryDefaults(["session"], { retry: false });
+  if (seed) client.setQueryData(studySessionKey(7), seed);
+  const setStart = vi.fn();
+  render(
+    <QueryClientProvider client={client}>
+      <StudyView sessionId={7} setStart={setStart} />
+    </QueryClientProvider>,
+  );
+  return { setStart };
+}
+
+const click = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
+// The query cache tells its users of a new result on a timer of its own.
+const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+const shownTitle = () => screen.getByText(/^Card \d of \d$/, { selector: ".front *" }).textContent;
+
+beforeEach(() => {
+  vi.spyOn(console, "log").mockImplementation(() => {});
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+});
+
+describe("StudyView", () => {
+  it("rates every card of the run in turn and stores the rated bag at the end", async () => {
+    const bridge = fakeBridge();
+    const { setStart } = renderView();
+    expect(screen.getByText("Loading session details...")).toBeTruthy();
+    expect(bridge.of("start_study_session")[0].args).toEqual({ id: 7 });
+    bridge.of("start_study_session")[0].reply.resolve(run([card(1), card(2), card(3)]));
+    await settle();
+
+    expect(shownTitle()).toBe("Card 1 of 3");
+    expect(screen.getByRole("button", { name: "Prev" }).hasAttribute("disabled")).toBe(true);
+    click("Hard");
+    expect(shownTitle()).toBe("Card 2 of 3");
+    // Both faces are in the document; only the style rules hide the one not in force.
+    fireEvent.click(within(document.querySelector<HTMLElement>(".front")!).getByRole("button", { name: "FLIP" }));
+    expect(document.querySelector(".card-content")?.classList.contains("flipped")).toBe(true);
+    click("Easy");
+    expect(shownTitle()).toBe("Card 3 of 3");
+    expect(document.querySelector(".card-content")?.classList.contains("not-flipped")).toBe(true);
+    expect(screen.getByRole("button", { name: "Next" }).hasAttribute("disabled")).toBe(true);
+    click("Learned");
+    expect(screen.getByText("You have done it. Congrats")).toBeTruthy();
+
+    // Closing the dialog keeps the last card; rating it again replaces the first rating.
+    fireEvent.click(screen.getByText("Close", { selector: "button" }));
+    expect(screen.queryByText("You have done it. Congrats")).toBeNull();
+    expect(shownTitle()).toBe("Card 3 of 3");
+    click("Medium");
+    click("End study session");
+    expect(setStart).toHaveBeenCalledWith(false);
+    await settle();
+
+    const finish = bridge.of("finish_study_session");
+    expect(finish).toHaveLength(1);
+    const sent = finish[0].args.session as StudySession;
+    expect(sent.cards_bag.map((c) => [c.id, c.learn_status, c.session_count])).toEqual([
+      [1, "LowConfidence", 2],
+      [2, "HighConfidence", 2],
+      [3, "MediumConfidence", 2],
+    ]);
+    expect(sent.cards).toEqual(run([card(1), card(2), card(3)]).cards);
+    expect({ ...sent, cards_bag: [] }).toEqual({ ...run([card(1), card(2), card(3)]), cards_bag: [] });
+  });
+
+  it("leaves without storing anything when no card was rated", async () => {
+    const bridge = fakeBridge();
+    const { setStart } = renderView(run([card(1)]));
+    click("End Session");
+    click("End study session");
+    await settle();
+    expect(setStart).toHaveBeenCalledWith(false);
+    expect(bridge.of("finish_study_session")).toHaveLength(0);
+  });
+
+  it("rating the only card of a run opens the end dialog at once", async () => {
+    fakeBridge();
+    renderView(run([card(1)]));
+    expect(screen.getByRole("button", { name: "Prev" }).hasAttribute("disabled")).toBe(true);
+    expect(screen.getByRole("button", { name: "Next" }).hasAttribute("disabled")).toBe(true);
+    click("Easy");
+    expect(screen.getByText("Keep up the hard work.")).toBeTruthy();
+  });
+
+  it("reveals the hint until the card changes", async () => {
+    fakeBridge();
+    renderView(run([card(1), card(2)]));
+    expect(screen.queryByText("hint 1")).toBeNull();
+    click("Hint - click to reveal");
+    expect(screen.getByText("Hint")).toBeTruthy();
+    expect(screen.getByText("hint 1")).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Hint - click to reveal" }).hasAttribute("disabled")).toBe(true);
+    click("Next");
+    expect(screen.queryByText("Hint")).toBeNull();
+    expect(screen.getByRole("button", { name: "Hint - click to reveal" }).hasAttribute("disabled")).toBe(false);
+  });
+
+  it("shows the cached run at once and replaces it, local bag included, by the new reply", async () => {
+    const bridge = fakeBridge();
+    const { setStart } = renderView(run([card(1), card(2, "old question")]));
+    click("Hard");
+    expect(screen.getAllByText("old question").length).toBeGreaterThan(0);
+
+    const fresh = run([card(1), card(2, "new question")], "2024-09-03 08:00:00");
+    bridge.of("start_study_session")[0].reply.resolve(fresh);
+    await settle();
+    expect(screen.queryByText("old question")).toBeNull();
+    expect(screen.getAllByText("new question").length).toBeGreaterThan(0);
+    expect(shownTitle()).toBe("Card 2 of 2");
+
+    // The earlier rating went with the old bag; the rated flag stays set.
+    click("End Session");
+    click("End study session");
+    await settle();
+    expect(setStart).toHaveBeenCalledWith(false);
+    const sent = bridge.of("finish_study_session")[0].args.session as StudySession;
+    expect(sent.cards_bag).toEqual(fresh.cards_bag);
+    expect(sent.latest_run).toBe("2024-09-03 08:00:00");
+  });
+
+  it("shows the rejection's text while the run cannot be loaded", async () => {
+    const bridge = fakeBridge();
+    renderView();
+    const failure = "Failed to fetch note: no rows returned by a query that expected to return at least one row";
+    bridge.of("start_study_session")[0].reply.reject(failure);
+    await settle();
+    expect(screen.getByText(`Error fetching session: ${failure}`)).toBeTruthy();
+  });
+
+  it("logs a failing finish and leaves all the same", async () => {
+    const bridge = fakeBridge();
+    const { setStart } = renderView(run([card(1)]));
+    click("Easy");
+    click("End study session");
+    bridge.of("finish_study_session")[0].reply.reject("Failed to save card: boom");
+    await settle();
+    expect(setStart).toHaveBeenCalledWith(false);
+    expect(console.error).toHaveBeenCalledWith("Error ending study session:", "Failed to save card: boom");
+  });
+});
