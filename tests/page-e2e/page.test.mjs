@@ -127,6 +127,7 @@ describe("main road", () => {
     // Card 1: reveal the hint, flip, rate.
     const card = page.getByTestId("study-card");
     await card.getByText("Card 1 of 2").first().waitFor();
+    await console.waitFor(labelled("cards bag"));
     const front = card.locator(".front");
     const back = card.locator(".back");
     assert.ok(await front.getByText("What is spaced repetition?").isVisible());
