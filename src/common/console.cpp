@@ -1,5 +1,6 @@
 #include "common/console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -20,6 +21,19 @@ void write_unit(std::FILE* stream, const std::string& text) {
 }
 
 }  // namespace
+
+std::error_code progress_checked(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  std::lock_guard lock(output_mutex());
+  errno = 0;
+  const bool written =
+      std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  const int error_number = errno;
+  std::clearerr(stdout);
+  if (written || error_number == EBADF) return {};
+  return std::error_code(error_number != 0 ? error_number : EIO, std::generic_category());
+}
 
 void progress(std::string_view line) {
   std::string text(line);

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <string_view>
+#include <system_error>
 
 namespace ornifen::console {
 
 // Writes `line` and a line end to standard output, then flushes.
 void progress(std::string_view line);
+
+// Like progress, but tells why the line could not be written (a pipe whose reader has
+// gone, a full disk). A process without standard output drops the line and succeeds.
+std::error_code progress_checked(std::string_view line);
 
 // Writes `line` and a line end to standard error, then flushes.
 void error_line(std::string_view line);

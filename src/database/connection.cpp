@@ -178,6 +178,9 @@ Result<QueryResult> Session::execute(const Statement& statement) {
       return last_error();
     }
   }
+  // Only a statement that changed rows reports a count (sqlite3_changes keeps the count of
+  // the last statement that did, whatever ran since).
+  const sqlite3_int64 total_before = sqlite3_total_changes64(db_);
   int columns = sqlite3_column_count(handle);
   std::shared_ptr<const std::vector<std::string>> names;
   while (true) {
@@ -197,7 +200,7 @@ Result<QueryResult> Session::execute(const Statement& statement) {
     for (int c = 0; c < columns; ++c) values.push_back(column_value(handle, c));
     result.rows.emplace_back(names, std::move(values));
   }
-  if (!sqlite3_stmt_readonly(handle)) {
+  if (sqlite3_total_changes64(db_) != total_before) {
     result.rows_affected = static_cast<std::uint64_t>(sqlite3_changes64(db_));
   }
   result.last_insert_rowid = sqlite3_last_insert_rowid(db_);

@@ -152,8 +152,6 @@ asio::awaitable<Result<std::set<std::string>>> existing_tables(PooledConnection&
 
 asio::awaitable<Result<void>> run_on(PooledConnection& connection,
                                      std::span<const Migration> migrations) {
-  // Statements are named before they are awaited: GCC 12 destroys braced temporaries in a
-  // co_await expression twice.
   Statement create_table{create_table_sql(), {}};
   if (auto created = co_await connection.execute(std::move(create_table)); !created) {
     co_return general_error(created.error());

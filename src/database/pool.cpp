@@ -234,6 +234,7 @@ asio::awaitable<Result<DatabasePool>> DatabasePool::connect(PoolOptions options)
 }
 
 asio::awaitable<Result<QueryResult>> DatabasePool::execute(Statement statement) const {
+  // Not a coroutine: the statement moves into the operation before the caller suspends.
   return asio::async_initiate<const asio::use_awaitable_t<>&, void(Result<QueryResult>)>(
       [](auto handler, std::shared_ptr<PoolState> state, Statement statement) {
         auto executor = asio::get_associated_executor(handler);
@@ -281,29 +282,34 @@ PooledConnection::PooledConnection(PooledConnection&&) noexcept = default;
 PooledConnection& PooledConnection::operator=(PooledConnection&&) noexcept = default;
 PooledConnection::~PooledConnection() = default;
 
-asio::awaitable<Result<QueryResult>> PooledConnection::execute(Statement statement) {
-  if (!lease_) co_return Error{"the connection was given back to the pool"};
-  co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&,
-                                          void(Result<QueryResult>)>(
-      [](auto handler, ConnectionWorker* worker, Statement statement) {
-        auto deliver = deliver_to<Result<QueryResult>>(std::move(handler));
-        worker->submit([deliver, statement = std::move(statement)](Session& session) mutable {
-          deliver(session.execute(statement));
-        });
+// Runs `job` on the lent connection's worker and delivers its result to the caller's
+// executor. A connection that was moved from has no worker; the job then fails at once.
+template <class T, class Job>
+asio::awaitable<T> run_on_worker(ConnectionWorker* worker, Job job) {
+  return asio::async_initiate<const asio::use_awaitable_t<>&, void(T)>(
+      [](auto handler, ConnectionWorker* worker, Job job) {
+        auto deliver = deliver_to<T>(std::move(handler));
+        if (worker == nullptr) {
+          deliver(Error{"the connection was given back to the pool"});
+          return;
+        }
+        worker->submit(
+            [deliver, job = std::move(job)](Session& session) mutable { deliver(job(session)); });
       },
-      asio::use_awaitable, lease_->worker.get(), std::move(statement));
+      asio::use_awaitable, worker, std::move(job));
+}
+
+// Neither is a coroutine: the arguments move into the operation before the caller suspends.
+asio::awaitable<Result<QueryResult>> PooledConnection::execute(Statement statement) {
+  return run_on_worker<Result<QueryResult>>(
+      lease_ ? lease_->worker.get() : nullptr,
+      [statement = std::move(statement)](Session& session) { return session.execute(statement); });
 }
 
 asio::awaitable<Result<void>> PooledConnection::execute_script(std::string sql) {
-  if (!lease_) co_return Error{"the connection was given back to the pool"};
-  co_return co_await asio::async_initiate<const asio::use_awaitable_t<>&, void(Result<void>)>(
-      [](auto handler, ConnectionWorker* worker, std::string sql) {
-        auto deliver = deliver_to<Result<void>>(std::move(handler));
-        worker->submit([deliver, sql = std::move(sql)](Session& session) mutable {
-          deliver(session.execute_script(sql));
-        });
-      },
-      asio::use_awaitable, lease_->worker.get(), std::move(sql));
+  return run_on_worker<Result<void>>(
+      lease_ ? lease_->worker.get() : nullptr,
+      [sql = std::move(sql)](Session& session) { return session.execute_script(sql); });
 }
 
 }  // namespace ornifen::database

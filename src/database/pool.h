@@ -18,6 +18,11 @@
 
 namespace ornifen::database {
 
+// The program uses the defaults; tests may shorten the acquire time-out. Every connection
+// opens read-write (creating the file), with a private cache and no locking inside the
+// handle, extended result codes, a 5 s busy time-out, a cache of 100 prepared statements,
+// and runs "PRAGMA auto_vacuum = INCREMENTAL; PRAGMA journal_mode = WAL;
+// PRAGMA foreign_keys = ON; " before it enters the pool.
 struct PoolOptions {
   std::string path;  // plain file path, not a URI
   std::size_t max_connections = 10;
@@ -37,9 +42,12 @@ class DatabasePool {
   asio::awaitable<Result<QueryResult>> execute(Statement statement) const;
 
   // Acquires a connection for several statements (a transaction, the migrations run).
-  // Waits in the fair queue; fails after the acquire time-out.
+  // An idle connection is handed out when nobody waits, else a new one is opened while fewer
+  // than the maximum exist, else the caller waits in a first-come-first-served queue; it
+  // fails after the acquire time-out. Connections are never closed for idleness or age.
   asio::awaitable<Result<PooledConnection>> acquire() const;
 
+  // Connections open or being opened.
   std::size_t open_connections() const;
 
  private:

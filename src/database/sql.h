@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -31,7 +32,13 @@ inline SqlValue sql_text(std::string_view text) { return SqlText{std::string(tex
 inline SqlValue sql_integer(std::int64_t value) { return value; }
 
 // A statement with its bound parameters (?1, ?2, ... in order).
+// It has a constructor on purpose: GCC 12 destroys an aggregate temporary that stands in a
+// co_await expression twice, so `co_await pool.execute({sql, {}})` must not build an
+// aggregate. (GCC 12 also refuses a braced list of values inside a co_await expression,
+// "array used as initializer": build the parameter vector or the Statement first.)
 struct Statement {
+  Statement(std::string sql, std::vector<SqlValue> parameters = {})
+      : sql(std::move(sql)), parameters(std::move(parameters)) {}
   std::string sql;
   std::vector<SqlValue> parameters;
 };

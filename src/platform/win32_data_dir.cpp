@@ -22,7 +22,9 @@ Result<std::filesystem::path> roaming_data_dir() {
 Result<std::filesystem::path> app_data_dir(std::string_view bundle_identifier) {
   auto folder = roaming_data_dir();
   if (!folder) return folder;
-  return *folder / std::filesystem::u8path(bundle_identifier);
+  std::u8string identifier(reinterpret_cast<const char8_t*>(bundle_identifier.data()),
+                           bundle_identifier.size());
+  return *folder / std::filesystem::path(identifier);
 }
 
 }  // namespace ornifen::platform

@@ -173,6 +173,10 @@ TEST(Pool, StatementsBindAndReadEveryKindOfValue) {
     Statement remove{"DELETE FROM v", {}};
     auto removed = co_await pool.execute(std::move(remove));
     if (!removed || removed->rows_affected != 2) co_return "delete";
+    auto table = co_await pool.execute(Statement("CREATE TABLE w (x)"));
+    if (!table || table->rows_affected != 0) co_return "create counts the last delete";
+    auto none = co_await pool.execute(Statement("DELETE FROM v WHERE id = 1"));
+    if (!none || none->rows_affected != 0) co_return "delete of nothing";
     // More distinct statements than the cache holds: old ones are dropped, all still run.
     for (int i = 0; i < 130; ++i) {
       Statement sum{"SELECT " + std::to_string(i) + " + ?1 AS n", {sql_integer(1)}};
@@ -184,6 +188,25 @@ TEST(Pool, StatementsBindAndReadEveryKindOfValue) {
     co_return "ok";
   }(pool));
   EXPECT_EQ(outcome, "ok");
+}
+
+TEST(Pool, StatementsMayBeTemporariesOfTheAwaitExpression) {
+  TempFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite");
+  auto sizes = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::size_t>> {
+    // Long enough that the texts live on the heap, where a double release shows.
+    std::string sql = "SELECT 'a text longer than any small-string buffer' AS t";
+    std::vector<std::size_t> seen;
+    auto braced = co_await pool.execute({sql, {}});
+    seen.push_back(braced ? braced->rows.size() : 0);
+    auto lease = co_await pool.acquire();
+    auto constructed = co_await lease->execute(Statement(sql));
+    seen.push_back(constructed ? constructed->rows.size() : 0);
+    auto script = co_await lease->execute_script(sql + "; " + sql);
+    seen.push_back(script ? 1 : 0);
+    co_return seen;
+  }(pool));
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{1, 1, 1}));
 }
 
 TEST(Pool, FailuresCarryTheDatabaseText) {

@@ -1,6 +1,8 @@
 // The set-up as the program runs it: the headless host started with a fresh home folder.
 #include <sys/wait.h>
 
+#include <algorithm>
+
 #include "test_support.h"
 
 namespace ornifen::database {
@@ -114,6 +116,19 @@ TEST_F(Setup, AFileInTheFolderPathStopsTheStart) {
   auto run = start();
   EXPECT_EQ(run.status, 101);
   EXPECT_EQ(run.err, "error creating directory Not a directory (os error 20)\n");
+}
+
+TEST_F(Setup, APathThatIsNotUnicodeStopsTheStart) {
+  auto data_home = folder_.path() / "data-\xff";
+  auto run = start("XDG_DATA_HOME='" + data_home.string() + "'");
+  EXPECT_EQ(run.status, 101);
+  EXPECT_EQ(run.out, "database file created\n");
+  // The path line shows the path in its debug form; the start stops right after it.
+  EXPECT_EQ(run.err.rfind("[src/database:22:5] &path = \"", 0), 0u) << run.err;
+  const std::string last_line = "\nthe database path is not valid Unicode text\n";
+  ASSERT_GE(run.err.size(), last_line.size());
+  EXPECT_EQ(run.err.substr(run.err.size() - last_line.size()), last_line);
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2);
 }
 
 TEST_F(Setup, TheDataHomeComesFromTheEnvironment) {

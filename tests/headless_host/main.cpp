@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "command_lines.h"
 #include "config/app_config.h"
 #include "database/setup.h"
 
@@ -26,16 +27,15 @@ DatabasePool set_up(asio::thread_pool& runtime) {
   return *pool.get();
 }
 
-// One request line; the reply (if any) goes to standard output as one line.
-void serve_line(const DatabasePool& /*pool*/, const std::string& /*line*/) {}
-
 }  // namespace
 
 int main() {
   asio::thread_pool startup_runtime;
   DatabasePool pool = set_up(startup_runtime);
 
+  ornifen::headless::CommandLineServer server(std::move(pool));
   std::string line;
-  while (std::getline(std::cin, line)) serve_line(pool, line);
+  while (std::getline(std::cin, line)) server.serve(line);
+  server.wait_until_answered();
   return 0;
 }

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "perfect_hash.h"
@@ -83,7 +85,7 @@ bool read_folder(const fs::path& folder, std::vector<SourceFile>& files) {
   return true;
 }
 
-std::optional<std::string> compress(const std::string& bytes) {
+std::optional<std::string> compress(std::string_view bytes) {
   std::string out(BrotliEncoderMaxCompressedSize(bytes.size()) + 16, '\0');
   std::size_t size = out.size();
   if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, 22, BROTLI_MODE_GENERIC, bytes.size(),
@@ -93,6 +95,36 @@ std::optional<std::string> compress(const std::string& bytes) {
   }
   out.resize(size);
   return out;
+}
+
+// Compresses every content on a few threads, the largest first, since the largest files
+// (the page's scripts) take most of the time.
+bool compress_all(const std::vector<std::string_view>& contents, std::vector<std::string>& blobs) {
+  blobs.assign(contents.size(), std::string());
+  std::vector<std::size_t> order(contents.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](std::size_t a, std::size_t b) { return contents[a].size() > contents[b].size(); });
+
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  auto work = [&] {
+    for (std::size_t at = next++; at < order.size(); at = next++) {
+      auto stored = compress(contents[order[at]]);
+      if (!stored) {
+        failed = true;
+        return;
+      }
+      blobs[order[at]] = std::move(*stored);
+    }
+  };
+  const std::size_t thread_count =
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < thread_count && i < order.size(); ++i) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+  return !failed;
 }
 
 std::string script_hash(const std::string& bytes) {
@@ -237,17 +269,15 @@ int main(int argc, char** argv) {
   if (!read_folder(argv[1], files)) return 1;
 
   // Byte-identical files share one stored value; each distinct content is compressed once.
-  std::map<std::string, std::size_t> blob_of_content;
-  std::vector<std::string> blobs;
+  std::map<std::string_view, std::size_t> blob_of_content;
+  std::vector<std::string_view> contents;
   for (SourceFile& file : files) {
-    auto [it, inserted] = blob_of_content.emplace(file.bytes, blobs.size());
-    if (inserted) {
-      auto stored = compress(file.bytes);
-      if (!stored) return fail("cannot compress " + file.key), 1;
-      blobs.push_back(std::move(*stored));
-    }
+    auto [it, inserted] = blob_of_content.emplace(file.bytes, contents.size());
+    if (inserted) contents.push_back(file.bytes);
     file.blob = it->second;
   }
+  std::vector<std::string> blobs;
+  if (!compress_all(contents, blobs)) return fail("cannot compress the page's files"), 1;
 
   std::vector<std::string> script_hashes;
   const auto shell = std::find_if(files.begin(), files.end(),

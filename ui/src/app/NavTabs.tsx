@@ -19,8 +19,6 @@ export function NavTabs() {
   };
 
   return (
-    // Manual activation: a click both presses and focuses a trigger, and with activation on
-    // focus the second report arrives before the route has changed, pushing the page twice.
     <Tabs value={active} onValueChange={change} activationMode="manual" className="w-full">
       <TabsList className="grid w-full grid-cols-2">
         {tabs.map((tab) => (

@@ -47,6 +47,7 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
   const loadedRef = useRef<Note | null>(null);
   const statusRef = useRef<HTMLElement | null>(null);
   const [ready, setReady] = useState(false);
+  const detachingVim = useRef(false);
 
   const save = (field: EditableField, value: string | boolean) => {
     console.log("Updating note:", field, value);
@@ -101,7 +102,7 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
         monaco.editor.defineTheme(theme.id, data);
         monaco.editor.setTheme(theme.id);
       })
-      .catch((error) => console.error("Error loading theme:", error));
+      .catch(() => {}); // a theme that cannot be read leaves the current one in place
     return () => {
       current = false;
     };
@@ -125,7 +126,15 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
     console.log("res", handle);
     return () => {
       status.textContent = "";
-      handle.dispose();
+      // Detaching the key map focuses the editor; keep the settings open and focused.
+      const focused = document.activeElement;
+      detachingVim.current = true;
+      try {
+        handle.dispose();
+      } finally {
+        detachingVim.current = false;
+      }
+      if (focused instanceof HTMLElement && focused.isConnected && document.activeElement !== focused) focused.focus();
     };
   }, [vimMode, ready]);
 
@@ -199,7 +208,11 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
                 <SlidersHorizontal className="h-4 w-4" />
               </Button>
             </PopoverTrigger>
-            <PopoverContent className="w-80" align="end">
+            <PopoverContent
+              className="w-80"
+              align="end"
+              onFocusOutside={(event) => detachingVim.current && event.preventDefault()}
+            >
               <EditorSettings
                 editorFont={editorFont}
                 setEditorFont={setEditorFont}

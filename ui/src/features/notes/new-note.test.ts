@@ -1,4 +1,4 @@
-import { existsSync, readFileSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import { makeNewNote, newNoteSample } from "./new-note";
@@ -33,8 +33,12 @@ describe("new note", () => {
     ]);
   });
 
-  it.skipIf(!existsSync(seedMigration))("holds the same two cards as the seeded sample note", () => {
-    const seeded = readFileSync(seedMigration, "latin1");
-    expect(cardLines(newNoteSample)).toEqual(cardLines(seeded));
+  it("is the seeded sample note's text with LF line ends after one leading line end", () => {
+    const script = readFileSync(seedMigration, "utf8");
+    const opening = "VALUES ('New Note @ Aug 29, 2024, 10:51:40 AM', '";
+    const seeded = script.slice(script.indexOf(opening) + opening.length, script.indexOf("', '2024-08-29T13:51:40.931Z'"));
+    expect(seeded).toContain("\r\n");
+    expect(newNoteSample).toBe(`\n${seeded.replace(/\r\n/g, "\n")}`);
+    expect(cardLines(newNoteSample)).toEqual(cardLines(script));
   });
 });

@@ -1,0 +1,19 @@
+#include "host/app_origin.h"
+
+namespace ornifen::host {
+
+std::string app_url(std::string_view page) {
+  if (page.find("://") != std::string_view::npos) return std::string(page);
+  std::string url(kAppOrigin);
+  if (!page.starts_with('/')) url += '/';
+  url += page;
+  return url;
+}
+
+bool is_app_origin(std::string_view uri) {
+  if (!uri.starts_with(kAppOrigin)) return false;
+  const std::string_view rest = uri.substr(kAppOrigin.size());
+  return rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#';
+}
+
+}  // namespace ornifen::host

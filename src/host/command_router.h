@@ -1,0 +1,50 @@
+// Where a page's command call goes: a plug-in command ("plugin:<family>|<name>") through the
+// access check to its plug-in, any other name to the application's command handler. Calls
+// that nobody takes are answered here, so every call is answered exactly once. Used on the
+// main thread by the web view's command bridge; no GTK or WebKit types.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "acl/access_check.h"
+#include "host/application.h"
+#include "host/plugin.h"
+#include "lib/commands/command_request.h"
+
+namespace ornifen::host {
+
+// The calling page, as the web view knows it.
+struct Caller {
+  std::string window_label;
+  std::string webview_label;
+  acl::CallOrigin origin;
+  Window* window = nullptr;
+};
+
+// Wraps `reply` so that only its first answer reaches the page; later ones are dropped.
+commands::ReplyHandle answer_once(commands::ReplyHandle reply);
+
+// The rejection texts of calls that no command takes.
+std::string command_not_found_text(std::string_view name);
+std::string not_implemented_text(std::string_view command_id);
+
+class CommandRouter {
+ public:
+  CommandRouter(acl::AccessCheck access, std::vector<Plugin*> plugins, CommandHandler handler,
+                commands::CommandHost& host);
+
+  // Routes one call; `request.reply` answers it. Never blocks: the application's commands
+  // only start their task, the plug-ins answer at once or from their own work.
+  void route(commands::CommandRequest request, const Caller& caller);
+
+ private:
+  acl::AccessCheck access_;
+  std::vector<Plugin*> plugins_;
+  CommandHandler handler_;
+  commands::CommandHost& host_;
+};
+
+}  // namespace ornifen::host

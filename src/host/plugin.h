@@ -1,0 +1,60 @@
+// What a plug-in of the web-view host is: a family of commands that pages call as
+// "plugin:<family>|<command>", with an optional script the host places in every page and a
+// hook run when the application is built. The start-up registers plug-ins with the
+// application builder; the host routes granted calls to them. No GTK or WebKit types here.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/result.h"
+#include "lib/commands/command_request.h"
+
+namespace ornifen::host {
+
+class Application;
+
+// The window a call came from, as far as a plug-in may act on it.
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual std::string_view label() const = 0;
+  virtual bool is_resizable() const = 0;
+  virtual bool is_maximized() const = 0;
+  virtual void maximize() = 0;
+  virtual void unmaximize() = 0;
+};
+
+// Events of the event loop, passed to every plug-in and to the event callback.
+enum class RunEvent { kReady, kExitRequested, kExit };
+
+// One granted call of a plug-in command. The plug-in answers through `reply` exactly once,
+// from any thread.
+struct PluginCall {
+  std::string command;  // the part after "plugin:<family>|"
+  commands::InvokePayload payload;
+  commands::ReplyHandle reply;
+  Window* window = nullptr;  // the calling window; null when it has gone
+};
+
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+
+  // The family name, e.g. "shell".
+  virtual std::string_view name() const = 0;
+
+  // Run when the application is built; an error fails the build.
+  virtual Result<void> initialize(Application&) { return {}; }
+
+  // JavaScript placed in every page after the command bridge and before the page's scripts.
+  virtual std::string_view page_script() const { return {}; }
+
+  // Handles a granted call on the main thread. Returns false when the family has no such
+  // command; the host then answers the call itself.
+  virtual bool handle(PluginCall& call) = 0;
+
+  virtual void on_event(RunEvent) {}
+};
+
+}  // namespace ornifen::host

@@ -1,0 +1,278 @@
+#include "host/webkit_window.h"
+
+#include <libsoup/soup.h>
+
+#include <atomic>
+#include <cstdint>
+#include <utility>
+
+#include "assets/asset_resolver.h"
+#include "host/app_origin.h"
+#include "host/page_scripts.h"
+
+namespace ornifen::host {
+namespace {
+
+using commands::Json;
+
+// One page call's way back. WebKit's reply and the script context may only be touched on
+// the main thread, while the command answers from the host run time's threads: an answer is
+// posted to the main loop, and the references are released there too.
+class BridgeReply {
+ public:
+  BridgeReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+  ~BridgeReply() {
+    auto* refs = new std::pair<WebKitScriptMessageReply*, JSCContext*>(reply_, context_);
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* held = static_cast<std::pair<WebKitScriptMessageReply*, JSCContext*>*>(data);
+          webkit_script_message_reply_unref(held->first);
+          g_object_unref(held->second);
+          delete held;
+          return G_SOURCE_REMOVE;
+        },
+        refs);
+  }
+
+  BridgeReply(const BridgeReply&) = delete;
+  BridgeReply& operator=(const BridgeReply&) = delete;
+
+  // Any thread.
+  static void answer(std::shared_ptr<BridgeReply> self, bool ok, const Json& value) {
+    auto* delivery = new Delivery{std::move(self), ok,
+                                  value.dump(-1, ' ', false, Json::error_handler_t::replace)};
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
+          delivery->reply->deliver(delivery->ok, delivery->body);
+          return G_SOURCE_REMOVE;
+        },
+        delivery);
+  }
+
+ private:
+  struct Delivery {
+    std::shared_ptr<BridgeReply> reply;
+    bool ok;
+    std::string body;  // compact JSON text
+  };
+
+  void deliver(bool ok, const std::string& body) {
+    std::string envelope = ok ? R"({"status":200,)" : R"({"status":400,)";
+    envelope += R"("contentType":"application/json","body":)";
+    envelope += body;
+    envelope += '}';
+    JSCValue* value = jsc_value_new_from_json(context_, envelope.c_str());
+    if (value == nullptr) {
+      webkit_script_message_reply_return_error_message(reply_, "the reply is not valid JSON");
+      return;
+    }
+    webkit_script_message_reply_return_value(reply_, value);
+    g_object_unref(value);
+  }
+
+  WebKitScriptMessageReply* reply_;
+  JSCContext* context_;
+};
+
+commands::ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* context) {
+  auto target = std::make_shared<BridgeReply>(reply, context);
+  return [target](bool ok, Json value) { BridgeReply::answer(target, ok, value); };
+}
+
+// The call as the bridge script sent it: {"cmd": name, "args": value} or
+// {"cmd": name, "bytes": [0..255, ...]}.
+struct BridgeCall {
+  std::string name;
+  commands::InvokePayload payload;
+};
+
+Result<BridgeCall> read_bridge_call(std::string_view text) {
+  const Json message = Json::parse(text, nullptr, false);
+  if (message.is_discarded() || !message.is_object() || !message.contains("cmd") ||
+      !message["cmd"].is_string()) {
+    return Error{"the command bridge received a malformed call"};
+  }
+  BridgeCall call{message["cmd"].get<std::string>(), Json::object()};
+  if (const auto bytes = message.find("bytes"); bytes != message.end()) {
+    commands::BytesPayload payload;
+    if (!bytes->is_array()) return Error{"the command bridge received a malformed call"};
+    for (const Json& byte : *bytes) {
+      if (!byte.is_number_unsigned() || byte.get<std::uint64_t>() > 255) {
+        return Error{"the command bridge received a malformed call"};
+      }
+      payload.bytes.push_back(static_cast<std::uint8_t>(byte.get<std::uint64_t>()));
+    }
+    call.payload = std::move(payload);
+  } else if (const auto args = message.find("args"); args != message.end()) {
+    call.payload = *args;
+  }
+  return call;
+}
+
+void on_app_request(WebKitURISchemeRequest* request, gpointer store_data) {
+  const auto* store = static_cast<const assets::AssetStore*>(store_data);
+  const std::string path = assets::request_path_of_uri(webkit_uri_scheme_request_get_uri(request));
+  auto reply = std::make_unique<assets::AssetReply>(assets::resolve_asset_request(*store, path));
+
+  const gsize size = reply->body.size();
+  const void* data = reply->body.data();
+  GBytes* bytes = g_bytes_new_with_free_func(
+      data, size, [](gpointer owned) { delete static_cast<assets::AssetReply*>(owned); },
+      reply.get());
+  assets::AssetReply* answer = reply.release();
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer->status), nullptr);
+  const std::string content_type = answer->content_type();
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  // The page's fetch() sees only what the headers say.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+}  // namespace
+
+void register_app_scheme(WebKitWebContext* context, const assets::AssetStore& store) {
+  const std::string scheme(kAppScheme);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_app_request,
+                                         const_cast<assets::AssetStore*>(&store), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+WebViewWindow::WebViewWindow(Options options)
+    : options_(std::move(options)), label_(options_.settings->label) {}
+
+WebViewWindow::~WebViewWindow() {
+  if (content_ != nullptr) g_object_unref(content_);
+}
+
+Result<std::unique_ptr<WebViewWindow>> WebViewWindow::create(Options options) {
+  std::unique_ptr<WebViewWindow> self(new WebViewWindow(std::move(options)));
+  const config::WindowSettings& settings = *self->options_.settings;
+
+  self->content_ = webkit_user_content_manager_new();
+  const std::string channel(kBridgeChannel);
+  if (!webkit_user_content_manager_register_script_message_handler_with_reply(
+          self->content_, channel.c_str(), nullptr)) {
+    return Error{"could not open the command bridge of window " + settings.label};
+  }
+  g_signal_connect(self->content_, ("script-message-with-reply-received::" + channel).c_str(),
+                   G_CALLBACK(on_bridge_message), self.get());
+  for (std::string_view source : self->options_.page_scripts) {
+    const std::string text(source);
+    WebKitUserScript* script =
+        webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(self->content_, script);
+    webkit_user_script_unref(script);
+  }
+
+  GtkWidget* view =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self->options_.web_context,
+                              "user-content-manager", self->content_, nullptr));
+  if (view == nullptr) return Error{"could not create the web view of window " + settings.label};
+  self->view_ = WEBKIT_WEB_VIEW(view);
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  self->window_ = GTK_WINDOW(window);
+  gtk_window_set_title(self->window_, settings.title.c_str());
+  gtk_window_set_default_size(self->window_, static_cast<int>(settings.width),
+                              static_cast<int>(settings.height));
+  gtk_window_set_resizable(self->window_, settings.resizable);
+  gtk_window_set_deletable(self->window_, settings.closable);
+  gtk_window_set_decorated(self->window_, settings.decorations);
+  gtk_window_set_accept_focus(self->window_, settings.focus);
+
+  const config::WindowIcon& icon = *self->options_.icon;
+  if (icon.width > 0 && icon.height > 0 &&
+      icon.rgba.size() == static_cast<std::size_t>(icon.width) * icon.height * 4) {
+    GdkPixbuf* pixbuf =
+        gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width,
+                                 icon.height, icon.width * 4, nullptr, nullptr);
+    gtk_window_set_icon(self->window_, pixbuf);
+    g_object_unref(pixbuf);
+  }
+
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
+
+  // The window manager offers maximise and minimise unless told otherwise.
+  if (!settings.maximizable || !settings.minimizable) {
+    gtk_widget_realize(window);
+    int functions = GDK_FUNC_ALL;
+    if (!settings.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+    if (!settings.minimizable) functions |= GDK_FUNC_MINIMIZE;
+    gdk_window_set_functions(gtk_widget_get_window(window), static_cast<GdkWMFunction>(functions));
+  }
+
+  webkit_web_view_load_uri(self->view_, app_url(settings.url).c_str());
+  if (settings.visible) gtk_widget_show_all(window);
+  return self;
+}
+
+bool WebViewWindow::is_resizable() const {
+  return window_ != nullptr && gtk_window_get_resizable(window_);
+}
+
+bool WebViewWindow::is_maximized() const {
+  return window_ != nullptr && gtk_window_is_maximized(window_);
+}
+
+void WebViewWindow::maximize() {
+  if (window_ != nullptr) gtk_window_maximize(window_);
+}
+
+void WebViewWindow::unmaximize() {
+  if (window_ != nullptr) gtk_window_unmaximize(window_);
+}
+
+void WebViewWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<WebViewWindow*>(data);
+  self->window_ = nullptr;
+  self->view_ = nullptr;
+  if (self->options_.on_closed) self->options_.on_closed();
+}
+
+gboolean WebViewWindow::on_bridge_message(WebKitUserContentManager*, JSCValue* message,
+                                          WebKitScriptMessageReply* reply, gpointer data) {
+  static_cast<WebViewWindow*>(data)->handle_bridge_message(message, reply);
+  return TRUE;
+}
+
+void WebViewWindow::handle_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply) {
+  commands::ReplyHandle answer = reply_handle(reply, jsc_value_get_context(message));
+  if (!jsc_value_is_string(message)) {
+    answer(false, "the command bridge received a malformed call");
+    return;
+  }
+  char* text = jsc_value_to_string(message);
+  auto call = read_bridge_call(text);
+  g_free(text);
+  if (!call) {
+    answer(false, call.error().text);
+    return;
+  }
+
+  Caller caller{label_, label_, {}, this};
+  const char* uri = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
+  if (uri == nullptr || !is_app_origin(uri)) {
+    caller.origin.application_origin = false;
+    caller.origin.remote_url = uri != nullptr ? uri : "";
+  }
+  options_.router->route(
+      commands::CommandRequest{std::move(call->name), std::move(call->payload), std::move(answer)},
+      caller);
+}
+
+}  // namespace ornifen::host

@@ -1,0 +1,69 @@
+// Runs the table generator itself on folders made for the test.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GeneratorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("asset_store_gen_test_" +
+            std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root / "page");
+  }
+  void TearDown() override { fs::remove_all(root); }
+
+  // The generator's exit status; its standard error lands in `errors`.
+  int generate() {
+    const std::string command = std::string("\"") + ORNIFEN_ASSET_STORE_GEN + "\" \"" +
+                                (root / "page").string() + "\" \"" + (root / "table.cpp").string() +
+                                "\" ns::table 2> \"" + (root / "errors.txt").string() + "\"";
+    const int status = std::system(command.c_str());
+    std::ifstream in(root / "errors.txt");
+    std::ostringstream text;
+    text << in.rdbuf();
+    errors = text.str();
+    return status;
+  }
+
+  std::string table() const {
+    std::ifstream in(root / "table.cpp");
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  fs::path root;
+  std::string errors;
+};
+
+TEST_F(GeneratorTest, AnEmptyFolderGivesAnEmptyTable) {
+  ASSERT_EQ(generate(), 0) << errors;
+  EXPECT_NE(table().find("const ornifen::assets::AssetTable& table()"), std::string::npos);
+  EXPECT_NE(table().find("std::span<const AssetEntry>(kEntries, 0)"), std::string::npos);
+}
+
+TEST_F(GeneratorTest, RefusesAFileNameThatIsNotUtf8) {
+  std::ofstream(root / "page" / "ok.txt") << "fine";
+  std::ofstream(root / "page" / "caf\xE9.txt") << "unreachable";
+  EXPECT_NE(generate(), 0);
+  EXPECT_NE(errors.find("file name is not UTF-8"), std::string::npos) << errors;
+}
+
+TEST_F(GeneratorTest, RefusesAMissingFolder) {
+  fs::remove_all(root / "page");
+  EXPECT_NE(generate(), 0);
+  EXPECT_NE(errors.find("not a folder"), std::string::npos) << errors;
+}
+
+}  // namespace

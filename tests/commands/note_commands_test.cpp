@@ -1,0 +1,208 @@
+// The four note commands through the dispatcher on a real database file: replies, stored
+// rows, error prefixes, debug prints and calls in flight at the same time.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "command_test_host.h"
+#include "crud/models/note/note.h"
+#include "test_database.h"
+
+namespace ornifen::commands {
+namespace {
+
+using database::SqlText;
+using testing::TestCommandHost;
+
+Json note_json(int id, const std::string& title, const std::string& text = "body") {
+  return Json{{"id", id},
+              {"title", title},
+              {"text", text},
+              {"date", "2024-09-01T10:00:00.000Z"},
+              {"favorite", true},
+              {"labels", "a"},
+              {"language", "markdown"},
+              {"updated_at", "2024-09-01T10:00:01.000Z"},
+              {"created_at", "2024-09-01T10:00:02.000Z"}};
+}
+
+InvokePayload with_note(Json note) { return Json{{"note", std::move(note)}}; }
+
+class NoteCommands : public ::testing::Test {
+ protected:
+  NoteCommands() : host_(testing::fresh_database()) { testing::sql(pool(), "DELETE FROM note"); }
+  const database::DatabasePool& pool() {
+    return *host_.managed_state().find<database::DatabasePool>();
+  }
+
+  std::vector<models::Note> stored_notes() {
+    std::vector<models::Note> notes;
+    for (const auto& row : testing::sql(pool(), "SELECT * FROM note ORDER BY id").rows) {
+      notes.push_back(*models::note_from_row(row));
+    }
+    return notes;
+  }
+
+  std::string insert(const Json& note) {
+    auto reply = host_.call("note_insert", with_note(note));
+    EXPECT_TRUE(reply.ok) << reply.value;
+    return reply.value.is_string() ? reply.value.get<std::string>() : "";
+  }
+
+  TestCommandHost host_;
+};
+
+TEST_F(NoteCommands, InsertStoresTheArgumentAndRepliesTheNewIdAsText) {
+  const std::string first = insert(note_json(0, "A"));
+  const std::string second = insert(note_json(0, "A"));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(std::to_string(std::stoi(first) + 1), second);
+
+  auto notes = stored_notes();
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(std::to_string(notes[0].id), first);
+  EXPECT_EQ(notes[0].created_at, "2024-09-01T10:00:02.000Z");  // not the column default
+  EXPECT_EQ(notes[0].updated_at, "2024-09-01T10:00:01.000Z");
+  EXPECT_TRUE(notes[0].favorite);
+  auto favorite = testing::sql(pool(), "SELECT typeof(favorite) AS t, favorite FROM note");
+  EXPECT_EQ(*favorite.rows[0].find("t"), database::SqlValue(SqlText{"integer"}));
+  EXPECT_EQ(*favorite.rows[0].find("favorite"), database::SqlValue(std::int64_t{1}));
+}
+
+TEST_F(NoteCommands, UpdateOverwritesAllButCreatedAt) {
+  const std::string id = insert(note_json(0, "before"));
+  Json changed = note_json(std::stoi(id), "after", "new body");
+  changed["favorite"] = false;
+  changed["updated_at"] = "later";
+  changed["created_at"] = "ignored";
+  auto reply = host_.call("note_update", with_note(changed));
+  ASSERT_TRUE(reply.ok) << reply.value;
+  EXPECT_EQ(reply.value, Json(id));
+
+  auto notes = stored_notes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].title, "after");
+  EXPECT_EQ(notes[0].text, "new body");
+  EXPECT_FALSE(notes[0].favorite);
+  EXPECT_EQ(notes[0].updated_at, "later");
+  EXPECT_EQ(notes[0].created_at, "2024-09-01T10:00:02.000Z");
+
+  // An id that no row has still answers with that id and changes nothing.
+  reply = host_.call("note_update", with_note(note_json(-5, "ghost")));
+  ASSERT_TRUE(reply.ok);
+  EXPECT_EQ(reply.value, Json("-5"));
+  EXPECT_EQ(stored_notes(), notes);
+}
+
+TEST_F(NoteCommands, DeleteRepliesTheCountAndLeavesSessions) {
+  const std::string id = insert(note_json(0, "gone"));
+  testing::sql(pool(), "INSERT INTO study_sessions (title) VALUES ('from the note')");
+  testing::sql(pool(),
+               "INSERT INTO cards (session_id, title, learn_status) VALUES (1, 'Q', 'NotStarted')");
+
+  const std::string args = R"({"id":)" + id + "}";
+  auto first = host_.call("note_delete", args.c_str());
+  auto second = host_.call("note_delete", args.c_str());
+  EXPECT_EQ(first.value, Json(1));
+  EXPECT_EQ(second.value, Json(0));
+  EXPECT_TRUE(first.ok && second.ok);
+  EXPECT_TRUE(stored_notes().empty());
+  EXPECT_EQ(testing::sql(pool(), "SELECT * FROM study_sessions").rows.size(), 1u);
+  EXPECT_EQ(testing::sql(pool(), "SELECT * FROM cards").rows.size(), 1u);
+}
+
+TEST_F(NoteCommands, SelectListsNewestFirstAndTextsSurvive) {
+  EXPECT_EQ(host_.call("note_select", "{}").value, Json("[]"));
+
+  const std::string awkward = "quote \" backslash \\ line\nfeed\r\ttab é 日本 😀 \x01 \\n";
+  insert(note_json(0, "first"));
+  insert(note_json(0, awkward, awkward));
+  auto reply = host_.call("note_select", "{}");
+  ASSERT_TRUE(reply.ok) << reply.value;
+  // The page parses the text a second time.
+  Json list = Json::parse(reply.value.get<std::string>());
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0]["title"], awkward);
+  EXPECT_EQ(list[0]["text"], awkward);
+  EXPECT_EQ(list[1]["title"], "first");
+  EXPECT_GT(list[0]["id"].get<int>(), list[1]["id"].get<int>());
+  EXPECT_EQ(list[0]["favorite"], true);
+
+  // Every note comes with its nine keys in field order.
+  const std::string text = reply.value.get<std::string>();
+  const char* keys[] = {
+      "\"id\":",     "\"title\":",    "\"text\":",       "\"date\":",      "\"favorite\":",
+      "\"labels\":", "\"language\":", "\"updated_at\":", "\"created_at\":"};
+  std::size_t at = 0;
+  for (const char* key : keys) {
+    at = text.find(key, at);
+    ASSERT_NE(at, std::string::npos) << key;
+  }
+}
+
+TEST_F(NoteCommands, DatabaseFailuresCarryTheStepPrefix) {
+  testing::sql(pool(),
+               "INSERT INTO note (title, text, date, favorite, language) "
+               "VALUES ('odd', '', '', 'true', 'md')");
+  auto select = host_.call("note_select", "{}");
+  EXPECT_FALSE(select.ok);
+  EXPECT_EQ(select.value.get<std::string>().rfind(
+                "Failed to select note: error occurred while decoding column \"favorite\": "
+                "mismatched types; ",
+                0),
+            0u)
+      << select.value;
+
+  testing::sql(pool(), "DROP TABLE note");
+  const std::pair<const char*, std::string> failures[] = {
+      {"note_insert", "Failed to save note: "},
+      {"note_update", "Failed to save note: "},
+      {"note_delete", "Failed to delete note: "},
+      {"note_select", "Failed to select note: "},
+  };
+  for (const auto& [command, prefix] : failures) {
+    InvokePayload args = std::string(command) == "note_delete" ? InvokePayload(Json{{"id", 1}})
+                                                               : with_note(note_json(1, "x"));
+    auto reply = host_.call(command, args);
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.value, Json(prefix + "error returned from database: (code: 1) no such "
+                                         "table: note"));
+  }
+}
+
+TEST_F(NoteCommands, DebugPrintsGoToStandardError) {
+  ::testing::internal::CaptureStderr();
+  const std::string id = insert(note_json(0, "traced"));
+  host_.call("note_delete", R"({"id":-1})");
+  host_.call("note_select", "{}");
+  const std::string printed = ::testing::internal::GetCapturedStderr();
+
+  models::Note note = *models::note_from_json(note_json(0, "traced"));
+  EXPECT_NE(printed.find("[src/crud/models/note:23:5] &note = " + models::note_debug(note) + "\n"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("[src/crud/models/note:42:5] &note_id = " + id + "\n"), std::string::npos);
+  EXPECT_NE(printed.find("[src/crud/models/note:75:5] &id = -1\n"), std::string::npos);
+  EXPECT_NE(printed.find("[src/crud/models/note:89:5] \"Note select rs.\" = \"Note select rs.\"\n"),
+            std::string::npos);
+}
+
+TEST_F(NoteCommands, CallsInFlightAreAllAnswered) {
+  const std::string id = insert(note_json(0, "v0"));
+  std::vector<std::future<CommandReply>> replies;
+  for (int i = 1; i <= 8; ++i) {
+    replies.push_back(
+        host_.start("note_update", with_note(note_json(std::stoi(id), "v" + std::to_string(i)))));
+    replies.push_back(host_.start("note_select", Json::object()));
+  }
+  for (auto& reply : replies) {
+    auto answered = TestCommandHost::wait(std::move(reply));
+    EXPECT_TRUE(answered.ok) << answered.value;
+  }
+  auto notes = stored_notes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].title.substr(0, 1), "v");
+}
+
+}  // namespace
+}  // namespace ornifen::commands

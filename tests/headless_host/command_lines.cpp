@@ -1,0 +1,66 @@
+#include "command_lines.h"
+
+#include <string>
+#include <utility>
+
+#include "common/console.h"
+#include "lib/commands/dispatch_command.h"
+
+namespace ornifen::headless {
+
+using commands::Json;
+
+CommandLineServer::CommandLineServer(database::DatabasePool pool) {
+  state_.manage(std::move(pool));
+}
+
+asio::any_io_executor CommandLineServer::command_executor() {
+  std::lock_guard lock(mutex_);
+  if (runtime_ == nullptr) runtime_ = new asio::thread_pool();
+  return runtime_->get_executor();
+}
+
+void CommandLineServer::write_reply(const Json& id, bool ok, const Json& value) {
+  constexpr int compact = -1;
+  std::string line = "{\"id\":";
+  line += id.dump(compact, ' ', false, Json::error_handler_t::replace);
+  line += ok ? ",\"ok\":" : ",\"err\":";
+  line += value.dump(compact, ' ', false, Json::error_handler_t::replace);
+  line += '}';
+  console::progress(line);
+}
+
+void CommandLineServer::serve(std::string_view line) {
+  if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
+  Json request = Json::parse(line, nullptr, false);
+  if (!request.is_object() || !request.contains("id") || !request.contains("cmd") ||
+      !request["cmd"].is_string()) {
+    write_reply(request.is_object() && request.contains("id") ? request["id"] : Json(nullptr),
+                false,
+                Json("invalid request line: expected {\"id\":n,\"cmd\":name,\"args\":value}"));
+    return;
+  }
+  Json id = request["id"];
+  {
+    std::lock_guard lock(mutex_);
+    ++in_flight_;
+  }
+  auto reply = [this, id](bool ok, Json value) {
+    write_reply(id, ok, value);
+    std::lock_guard lock(mutex_);
+    if (--in_flight_ == 0) all_answered_.notify_all();
+  };
+  Json args = request.contains("args") ? std::move(request["args"]) : Json(nullptr);
+  commands::CommandRequest command{request["cmd"].get<std::string>(), std::move(args),
+                                   std::move(reply)};
+  if (!commands::dispatch_command(*this, command)) {
+    command.reply(false, Json(commands::command_not_found_text(command.name)));
+  }
+}
+
+void CommandLineServer::wait_until_answered() {
+  std::unique_lock lock(mutex_);
+  all_answered_.wait(lock, [this] { return in_flight_ == 0; });
+}
+
+}  // namespace ornifen::headless

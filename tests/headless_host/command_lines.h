@@ -1,0 +1,43 @@
+// The headless host's command bridge: each request line {"id":n,"cmd":name,"args":value}
+// goes to the same dispatcher as the window program's, and each reply is written to
+// standard output as one line, {"id":n,"ok":value} or {"id":n,"err":value}, as soon as
+// that request is answered. Requests run concurrently on the host's own run time, which is
+// created when the first command arrives.
+#pragma once
+
+#include <asio/thread_pool.hpp>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string_view>
+
+#include "database/pool.h"
+#include "lib/commands/command_request.h"
+#include "lib/managed_state.h"
+
+namespace ornifen::headless {
+
+class CommandLineServer : public commands::CommandHost {
+ public:
+  explicit CommandLineServer(database::DatabasePool pool);
+
+  // Starts the request of one line and returns at once; blank lines are skipped.
+  void serve(std::string_view line);
+  // Blocks until every request served so far has been answered.
+  void wait_until_answered();
+
+  asio::any_io_executor command_executor() override;
+  const ManagedState& managed_state() const override { return state_; }
+
+ private:
+  void write_reply(const commands::Json& id, bool ok, const commands::Json& value);
+
+  ManagedState state_;
+  std::mutex mutex_;
+  std::condition_variable all_answered_;
+  std::size_t in_flight_ = 0;
+  // Like the window program's, this run time is never shut down: it lives until exit.
+  asio::thread_pool* runtime_ = nullptr;
+};
+
+}  // namespace ornifen::headless

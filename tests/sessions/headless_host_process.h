@@ -1,0 +1,127 @@
+// Runs build/tests/headless-host as a child process with its own data folder and talks to it
+// the way the page does: one JSON request per line on its standard input, replies read from
+// its standard output (where progress lines stand between them).
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+extern "C" char** environ;
+
+namespace ornifen::testing_support {
+
+class HeadlessHostProcess {
+ public:
+  HeadlessHostProcess(const std::string& executable, const std::filesystem::path& data_home) {
+    // Everything the child needs is made before the fork: after it, only exec follows.
+    std::vector<std::string> environment{"XDG_DATA_HOME=" + data_home.string()};
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::string_view(*entry).rfind("XDG_DATA_HOME=", 0) != 0)
+        environment.emplace_back(*entry);
+    }
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string program = executable;
+    char* argv[] = {program.data(), nullptr};
+    const int null_fd = open("/dev/null", O_WRONLY);
+    int to_child[2];
+    int from_child[2];
+    if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(to_child[0], STDIN_FILENO);
+      dup2(from_child[1], STDOUT_FILENO);
+      dup2(null_fd, STDERR_FILENO);  // the traces are not looked at here
+      close(to_child[1]);
+      close(from_child[0]);
+      execve(program.c_str(), argv, envp.data());
+      _exit(127);
+    }
+    close(null_fd);
+    close(to_child[0]);
+    close(from_child[1]);
+    input_ = to_child[1];
+    output_ = from_child[0];
+  }
+
+  HeadlessHostProcess(const HeadlessHostProcess&) = delete;
+  HeadlessHostProcess& operator=(const HeadlessHostProcess&) = delete;
+
+  ~HeadlessHostProcess() {
+    if (pid_ > 0 && !exited_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (input_ >= 0) close(input_);
+    if (output_ >= 0) close(output_);
+  }
+
+  bool started() const { return pid_ > 0; }
+
+  // Sends one call and waits for its reply ({"id":n,"ok":v} or {"id":n,"err":v}).
+  std::optional<nlohmann::json> call(const std::string& command, const nlohmann::json& args) {
+    const int id = ++last_id_;
+    const std::string line =
+        nlohmann::json{{"id", id}, {"cmd", command}, {"args", args}}.dump() + "\n";
+    if (write(input_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return {};
+    while (auto reply_line = read_line()) {
+      auto reply = nlohmann::json::parse(*reply_line, nullptr, false);
+      if (reply.is_object() && reply.contains("id") && reply["id"] == id) return reply;
+      progress_ += *reply_line + "\n";
+    }
+    return {};
+  }
+
+  // Every line of standard output that was no reply, so far.
+  const std::string& progress() const { return progress_; }
+
+  // Closes standard input and waits for the host to end; its exit status.
+  int finish() {
+    close(input_);
+    input_ = -1;
+    while (read_line()) {
+    }
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    exited_ = true;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  std::optional<std::string> read_line() {
+    for (;;) {
+      if (auto end = buffer_.find('\n'); end != std::string::npos) {
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return line;
+      }
+      pollfd ready{output_, POLLIN, 0};
+      if (poll(&ready, 1, 30000) <= 0) return {};  // a host that hangs fails the test
+      char chunk[4096];
+      const ssize_t got = read(output_, chunk, sizeof chunk);
+      if (got <= 0) return {};
+      buffer_.append(chunk, static_cast<std::size_t>(got));
+    }
+  }
+
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int input_ = -1;
+  int output_ = -1;
+  int last_id_ = 0;
+  std::string buffer_;
+  std::string progress_;
+};
+
+}  // namespace ornifen::testing_support
