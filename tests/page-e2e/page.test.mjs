@@ -194,6 +194,20 @@ describe("main road", () => {
     assert.match(await entry.innerText(), /Sessions run: 1/);
     await page.screenshot({ path: outputPath("sessions-after-run.png") });
 
+    // The ratings were stored: the next run holds only the card rated "Hard".
+    const nextRun = await host.call("start_study_session", { id: session.id });
+    assert.deepEqual(
+      nextRun.cards_bag.map((due) => [due.title, due.learn_status, due.session_count]),
+      [[first.title, "LowConfidence", 1]],
+    );
+
+    // Deleting empties the detail panel at once; the entry goes after the list's refetch.
+    await entry.click();
+    await page.getByRole("button", { name: "Delete Study Session" }).click();
+    await page.getByText("No session selected").waitFor();
+    await assertEventually(async () => assert.equal(await entry.count(), 0));
+    assert.deepEqual(JSON.parse(await host.call("session_select")).filter((kept) => kept.id === session.id), []);
+
     const errors = console.lines.filter((line) => line.type === "error" || line.type === "pageerror");
     assert.deepEqual(errors.map(text), []);
     await page.close();
