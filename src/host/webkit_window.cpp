@@ -10,6 +10,10 @@
 #include "host/app_origin.h"
 #include "host/page_scripts.h"
 
+#ifdef ORNIFEN_WINDOW_AUTOMATION
+#include "host/webkit_automation.h"
+#endif
+
 namespace ornifen::host {
 namespace {
 
@@ -210,9 +214,16 @@ Result<std::unique_ptr<WebViewWindow>> WebViewWindow::create(Options options) {
 
   GtkWidget* view =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self->options_.web_context,
-                              "user-content-manager", self->content_, nullptr));
+                              "user-content-manager", self->content_,
+#ifdef ORNIFEN_WINDOW_AUTOMATION
+                              "is-controlled-by-automation", gboolean{automation::requested()},
+#endif
+                              nullptr));
   if (view == nullptr) return Error{"could not create the web view of window " + settings.label};
   self->view_ = WEBKIT_WEB_VIEW(view);
+#ifdef ORNIFEN_WINDOW_AUTOMATION
+  automation::adopt_view(settings.label, self->view_);
+#endif
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   self->window_ = GTK_WINDOW(window);
