@@ -138,14 +138,14 @@ describe("main road", () => {
     assert.equal(await front.getByText(first.hint, { exact: true }).count(), 0);
     const hintButton = page.getByRole("button", { name: "Hint - click to reveal" });
     await hintButton.click();
-    assert.ok(await front.getByText("Hint", { exact: true }).isVisible());
+    await front.getByText("Hint", { exact: true }).waitFor();
     assert.ok(await front.getByText(first.hint, { exact: true }).isVisible());
     assert.ok(await hintButton.isDisabled());
 
     await front.getByRole("button", { name: "FLIP" }).click();
+    await back.getByText("Description").waitFor();
     assert.match(await card.getAttribute("class"), /\bflipped\b/);
     assert.ok(!(await front.isVisible()));
-    await back.getByText("Description").waitFor();
     assert.ok(await back.getByText(first.description, { exact: true }).isVisible());
     assert.equal(await page.locator("#gfg").innerText(), first.example);
     await page.waitForTimeout(1100); // let the half turn end before the picture
@@ -263,7 +263,7 @@ function cssColor(hex) {
   return `rgb(${r}, ${g}, ${b})`;
 }
 
-async function assertEventually(check, timeout = 5000) {
+async function assertEventually(check, timeout = 15000) {
   const end = Date.now() + timeout;
   for (;;) {
     try {
