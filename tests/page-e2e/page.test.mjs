@@ -57,7 +57,11 @@ describe("page shell", () => {
     assert.equal(await sessionsTab.getAttribute("aria-selected"), "true");
     assert.equal(await page.getByRole("menubar").getByText("Ornifen").count(), 1);
 
-    // Choosing the other tab logs it and pushes a history entry; going back returns.
+    // Choosing the other tab logs it and pushes a history entry; going back returns. Every
+    // page shown fetches its list again, and only its own.
+    const fetches = () => [host.callsOf("note_select").length, host.callsOf("session_select").length];
+    await assertEventually(async () => assert.equal(fetches()[1] >= 1, true));
+    const [notesBefore, sessionsBefore] = fetches();
     await notesTab.click();
     await page.waitForURL(`${server.url}/notes`);
     await console.waitFor((line) => line.text === "change menu /notes");
@@ -72,6 +76,7 @@ describe("page shell", () => {
     await page.waitForURL(`${server.url}/notes`);
     await page.getByText("No note selected").waitFor();
     assert.equal(await notesTab.getAttribute("aria-selected"), "true");
+    await assertEventually(async () => assert.deepEqual(fetches(), [notesBefore + 2, sessionsBefore + 1]));
     await page.close();
   });
 });
