@@ -15,6 +15,10 @@
 #include "host/webkit_window.h"
 #include "host/window_plugin.h"
 
+#ifdef ORNIFEN_WINDOW_AUTOMATION
+#include "host/webkit_automation.h"
+#endif
+
 namespace ornifen::host {
 
 class Application::Impl {
@@ -157,6 +161,9 @@ Result<std::unique_ptr<Application>> Builder::build(AppContext context) && {
   impl->handler = std::move(handler_);
 
   impl->web_context = webkit_web_context_get_default();
+#ifdef ORNIFEN_WINDOW_AUTOMATION
+  if (automation::requested()) automation::allow(impl->web_context);
+#endif
   register_app_scheme(impl->web_context, impl->context.assets);
 
   Application::Impl& state = *impl;
