@@ -36,6 +36,10 @@ export default defineConfig({
   worker: { format: "es" },
   test: {
     environment: "node",
+    // The page's tests render whole views in jsdom; on a busy two-core machine one such
+    // test can take several seconds, which is slowness, not failure.
+    testTimeout: 30_000,
+    setupFiles: ["src/test-setup.ts"],
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
   },
 });

@@ -58,7 +58,7 @@ bool looks_like_html(std::string_view bytes) {
 
 std::optional<std::string_view> sniff_media_type(std::string_view bytes) {
   using namespace std::string_view_literals;
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kSignatures = {{
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 13> kSignatures = {{
       {"\x89PNG\r\n\x1A\n"sv, "image/png"sv},
       {"\xFF\xD8\xFF"sv, "image/jpeg"sv},
       {"GIF87a"sv, "image/gif"sv},
@@ -74,7 +74,6 @@ std::optional<std::string_view> sniff_media_type(std::string_view bytes) {
        "application/wasm"sv},
       {"PK\x03\x04"sv, "application/zip"sv},
       {"\x1F\x8B\x08"sv, "application/gzip"sv},
-      {"<?xml "sv, "application/xml"sv},
   }};
   for (const auto& [signature, type] : kSignatures) {
     if (starts_with_bytes(bytes, signature)) return type;

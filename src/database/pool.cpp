@@ -123,9 +123,6 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
     return size_;
   }
 
-  static DatabasePool handle(std::shared_ptr<PoolState> state) {
-    return DatabasePool(std::move(state));
-  }
   static PooledConnection lease(std::shared_ptr<PoolState> state, WorkerPtr worker) {
     return PooledConnection(
         std::make_unique<PooledConnection::Lease>(std::move(state), std::move(worker)));

@@ -20,10 +20,16 @@ namespace ornifen::database {
 
 // What the set-up borrows from the host application: the compiled-in configuration and the
 // host's path resolver, which gives the application data folder for an identifier.
+// (A constructor rather than an aggregate: GCC 12 mishandles aggregate temporaries in
+// co_await expressions, as in `co_await open_database({config})`.)
 struct SetupHost {
+  using DataDirResolver =
+      std::function<Result<std::filesystem::path>(std::string_view bundle_identifier)>;
+  SetupHost(const config::AppConfig& config, DataDirResolver app_data_dir = platform::app_data_dir)
+      : config(config), app_data_dir(std::move(app_data_dir)) {}
+
   const config::AppConfig& config;
-  std::function<Result<std::filesystem::path>(std::string_view bundle_identifier)> app_data_dir =
-      platform::app_data_dir;
+  DataDirResolver app_data_dir;
 };
 
 // The set-up, step by step, writing its progress and debug lines; yields the pool, or the

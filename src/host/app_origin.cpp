@@ -5,6 +5,9 @@ namespace ornifen::host {
 std::string app_url(std::string_view page) {
   if (page.find("://") != std::string_view::npos) return std::string(page);
   std::string url(kAppOrigin);
+  // The page shell is what the root path serves; opening it there lets the page's router
+  // start at its index route rather than at a route named "index.html".
+  if (page == "index.html") return url + "/";
   if (!page.starts_with('/')) url += '/';
   url += page;
   return url;

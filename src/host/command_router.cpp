@@ -20,6 +20,13 @@ std::string command_not_found_text(std::string_view name) {
   return text;
 }
 
+std::string not_for_remote_pages_text(std::string_view name) {
+  std::string text = "Command ";
+  text += name;
+  text += " is only available to the application's own pages";
+  return text;
+}
+
 std::string not_implemented_text(std::string_view command_id) {
   std::string text = "Command ";
   text += command_id;
@@ -40,6 +47,11 @@ void CommandRouter::route(commands::CommandRequest request, const Caller& caller
 
   const auto plugin_name = acl::parse_plugin_command(request.name);
   if (!plugin_name) {
+    // The application's commands reach its data: only its own pages may call them.
+    if (!caller.origin.application_origin) {
+      reply(false, not_for_remote_pages_text(request.name));
+      return;
+    }
     if (!handler_ || !handler_(host_, request)) reply(false, command_not_found_text(request.name));
     return;
   }

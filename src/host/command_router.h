@@ -1,5 +1,6 @@
 // Where a page's command call goes: a plug-in command ("plugin:<family>|<name>") through the
-// access check to its plug-in, any other name to the application's command handler. Calls
+// access check to its plug-in, any other name to the application's command handler (for the
+// application's own pages only; a page from elsewhere is refused). Calls
 // that nobody takes are answered here, so every call is answered exactly once. Used on the
 // main thread by the web view's command bridge; no GTK or WebKit types.
 #pragma once
@@ -30,6 +31,7 @@ commands::ReplyHandle answer_once(commands::ReplyHandle reply);
 // The rejection texts of calls that no command takes.
 std::string command_not_found_text(std::string_view name);
 std::string not_implemented_text(std::string_view command_id);
+std::string not_for_remote_pages_text(std::string_view name);
 
 class CommandRouter {
  public:

@@ -143,6 +143,36 @@ void on_app_request(WebKitURISchemeRequest* request, gpointer store_data) {
   g_bytes_unref(bytes);
 }
 
+// Position, size limits and window-manager wishes; unset values leave them to the desktop.
+void apply_placement(GtkWindow* window, const config::WindowSettings& settings) {
+  if (settings.x && settings.y) {
+    gtk_window_move(window, static_cast<int>(*settings.x), static_cast<int>(*settings.y));
+  } else if (settings.center) {
+    gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+  }
+  GdkGeometry limits{};
+  int hints = 0;
+  if (settings.min_width || settings.min_height) {
+    limits.min_width = static_cast<int>(settings.min_width.value_or(0));
+    limits.min_height = static_cast<int>(settings.min_height.value_or(0));
+    hints |= GDK_HINT_MIN_SIZE;
+  }
+  if (settings.max_width || settings.max_height) {
+    limits.max_width = static_cast<int>(settings.max_width.value_or(G_MAXSHORT));
+    limits.max_height = static_cast<int>(settings.max_height.value_or(G_MAXSHORT));
+    hints |= GDK_HINT_MAX_SIZE;
+  }
+  if (hints != 0) {
+    gtk_window_set_geometry_hints(window, nullptr, &limits, static_cast<GdkWindowHints>(hints));
+  }
+  if (settings.maximized) gtk_window_maximize(window);
+  if (settings.fullscreen) gtk_window_fullscreen(window);
+  gtk_window_set_keep_above(window, settings.always_on_top);
+  gtk_window_set_keep_below(window, settings.always_on_bottom);
+  gtk_window_set_skip_taskbar_hint(window, settings.skip_taskbar);
+  if (settings.visible_on_all_workspaces) gtk_window_stick(window);
+}
+
 }  // namespace
 
 void register_app_scheme(WebKitWebContext* context, const assets::AssetStore& store) {
@@ -204,6 +234,7 @@ Result<std::unique_ptr<WebViewWindow>> WebViewWindow::create(Options options) {
   gtk_window_set_deletable(self->window_, settings.closable);
   gtk_window_set_decorated(self->window_, settings.decorations);
   gtk_window_set_accept_focus(self->window_, settings.focus);
+  apply_placement(self->window_, settings);
 
   const config::WindowIcon& icon = *self->options_.icon;
   if (icon.width > 0 && icon.height > 0 &&

@@ -1,5 +1,6 @@
 // Runs the table generator itself on folders made for the test.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,28 @@ TEST_F(GeneratorTest, AnEmptyFolderGivesAnEmptyTable) {
   ASSERT_EQ(generate(), 0) << errors;
   EXPECT_NE(table().find("const ornifen::assets::AssetTable& table()"), std::string::npos);
   EXPECT_NE(table().find("std::span<const AssetEntry>(kEntries, 0)"), std::string::npos);
+}
+
+TEST_F(GeneratorTest, HashesTheScriptsThePageShellLoads) {
+  fs::create_directories(root / "page" / "assets");
+  const std::string script = "console.log('app');\n";
+  std::ofstream(root / "page" / "assets" / "app.js") << script;
+  std::ofstream(root / "page" / "assets" / "worker.js") << "self.onmessage = null;\n";
+  std::ofstream(root / "page" / "index.html")
+      << "<!doctype html>\n<HTML><head>\n<script>inline()</script>\n"
+         "<SCRIPT\n  type=\"module\"\n  SRC = './assets/app.js?v=1'></SCRIPT>\n"
+         "<script src=\"https://example.com/remote.js\"></script>\n</head></HTML>\n";
+  ASSERT_EQ(generate(), 0) << errors;
+
+  unsigned char digest[32];
+  unsigned int size = 0;
+  EVP_Digest(script.data(), script.size(), digest, &size, EVP_sha256(), nullptr);
+  std::string encoded(45, '\0');
+  encoded.resize(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), digest, 32));
+  const std::string text = table();
+  EXPECT_NE(text.find("{PolicyHash::Kind::script, \"'sha256-" + encoded + "'\"}"),
+            std::string::npos);
+  EXPECT_NE(text.find("std::span<const PolicyHash>(kGlobalHashes, 1)"), std::string::npos);
 }
 
 TEST_F(GeneratorTest, RefusesAFileNameThatIsNotUtf8) {

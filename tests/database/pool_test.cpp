@@ -54,7 +54,8 @@ TEST(Pool, EveryConnectionGetsTheSettings) {
 
 TEST(Pool, WaitersAreServedInArrivalOrderAndTimeOut) {
   TempFolder folder;
-  auto pool = connect_pool(folder.path() / "db.sqlite", std::chrono::milliseconds(400));
+  // Long enough for ten connections to open on a loaded machine; the third waiter waits it out.
+  auto pool = connect_pool(folder.path() / "db.sqlite", std::chrono::seconds(2));
   asio::io_context context;
   std::vector<PooledConnection> held;
   std::vector<std::string> events;
@@ -67,6 +68,10 @@ TEST(Pool, WaitersAreServedInArrivalOrderAndTimeOut) {
   auto scenario = [&]() -> asio::awaitable<void> {
     for (int i = 0; i < 10; ++i) {
       auto lease = co_await pool.acquire();
+      if (!lease) {
+        events.push_back("opening failed: " + lease.error().text);
+        co_return;
+      }
       held.push_back(std::move(lease).value());
     }
     asio::co_spawn(context, waiter("first"), asio::detached);

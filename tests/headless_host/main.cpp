@@ -19,11 +19,10 @@ using ornifen::database::DatabasePool;
 // The database set-up, awaited on the start-up's run time; ends the process with status 101
 // on failure, as the program does.
 DatabasePool set_up(asio::thread_pool& runtime) {
-  auto setup =
-      [](ornifen::database::SetupHost host) -> asio::awaitable<std::optional<DatabasePool>> {
-    co_return co_await ornifen::database::open_database(std::move(host));
+  auto setup = []() -> asio::awaitable<std::optional<DatabasePool>> {
+    co_return co_await ornifen::database::open_database({ornifen::config::app_config()});
   };
-  auto pool = asio::co_spawn(runtime, setup({ornifen::config::app_config()}), asio::use_future);
+  auto pool = asio::co_spawn(runtime, setup(), asio::use_future);
   return *pool.get();
 }
 

@@ -142,13 +142,12 @@ TEST(ProgramWindow, FirstStartShowsTheWindowAfterTheSetUpAndClosesWithStatusZero
     listing = http_get(inspector_port, "/");
     if (listing.find("<div class=\"targetname\">" + expected_title +
                      "</div>"
-                     "<div class=\"targeturl\">ornifen://localhost/index.html</div>") !=
-        std::string::npos) {
+                     "<div class=\"targeturl\">ornifen://localhost/</div>") != std::string::npos) {
       break;
     }
     std::this_thread::sleep_for(200ms);
   } while (std::chrono::steady_clock::now() < deadline);
-  EXPECT_NE(listing.find("ornifen://localhost/index.html"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("ornifen://localhost/<"), std::string::npos) << listing;
   EXPECT_NE(listing.find("<div class=\"targetname\">" + expected_title + "</div>"),
             std::string::npos)
       << listing;
@@ -193,6 +192,21 @@ TEST(ProgramWindow, AQuitRequestOfTheSystemEndsTheLoopWithStatusZero) {
   ASSERT_TRUE(program.read_until("Running periodic task...", 60s, lines));
   kill(program.pid(), SIGTERM);
   EXPECT_EQ(program.wait(10s), 0) << program.standard_error();
+  fs::remove_all(home);
+}
+
+TEST(ProgramWindow, WithoutADisplayTheApplicationCannotBeBuiltAndEndsWith101) {
+  const fs::path home = fresh_folder();
+  ChildProcess program({env("ORNIFEN_PROGRAM")},
+                       {{"HOME", home.string()}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+                       (home / "stderr.txt").string());
+  EXPECT_EQ(program.wait(30s), 101);
+  EXPECT_NE(program.standard_error().find("error while running the application: GTK could not "
+                                          "be initialised: cannot open the display\n"),
+            std::string::npos)
+      << program.standard_error();
+  // Building comes before the database set-up.
+  EXPECT_FALSE(fs::exists(home / ".local/share/com.ornifen.dev"));
   fs::remove_all(home);
 }
 
@@ -266,7 +280,7 @@ TEST(ProbeWindow, TheCommandBridgeThePlugInsAndThePageScripts) {
   const json report = json::parse(report_line->substr(7));
 
   EXPECT_EQ(report["bridge_ready"], true);
-  EXPECT_EQ(report["location"], "ornifen://localhost/index.html");
+  EXPECT_EQ(report["location"], "ornifen://localhost/");
 
   const json results = report["results"];
   const std::vector<std::pair<std::string, json>> expected = {

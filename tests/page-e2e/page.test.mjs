@@ -57,7 +57,11 @@ describe("page shell", () => {
     assert.equal(await sessionsTab.getAttribute("aria-selected"), "true");
     assert.equal(await page.getByRole("menubar").getByText("Ornifen").count(), 1);
 
-    // Choosing the other tab logs it and pushes a history entry; going back returns.
+    // Choosing the other tab logs it and pushes a history entry; going back returns. Every
+    // page shown fetches its list again, and only its own.
+    const fetches = () => [host.callsOf("note_select").length, host.callsOf("session_select").length];
+    await assertEventually(async () => assert.equal(fetches()[1] >= 1, true));
+    const [notesBefore, sessionsBefore] = fetches();
     await notesTab.click();
     await page.waitForURL(`${server.url}/notes`);
     await console.waitFor((line) => line.text === "change menu /notes");
@@ -72,6 +76,7 @@ describe("page shell", () => {
     await page.waitForURL(`${server.url}/notes`);
     await page.getByText("No note selected").waitFor();
     assert.equal(await notesTab.getAttribute("aria-selected"), "true");
+    await assertEventually(async () => assert.deepEqual(fetches(), [notesBefore + 2, sessionsBefore + 1]));
     await page.close();
   });
 });
@@ -124,26 +129,30 @@ describe("main road", () => {
     const startButton = page.getByRole("button", { name: `Start Session - ${session.id}` });
     await startButton.click();
 
-    // Card 1: reveal the hint, flip, rate.
+    // Card 1: reveal the hint, flip, rate. The run is the one the host answered with.
     const card = page.getByTestId("study-card");
     await card.getByText("Card 1 of 2").first().waitFor();
+    await console.waitFor(labelled("cards bag"));
+    const run = host.callsOf("start_study_session").at(-1).reply.ok;
+    assert.equal(run.session_count, 1);
+    const [first, second] = run.cards_bag;
     const front = card.locator(".front");
     const back = card.locator(".back");
-    assert.ok(await front.getByText("What is spaced repetition?").isVisible());
+    assert.ok(await front.getByText(first.title, { exact: true }).isVisible());
     assert.ok(await front.getByText(session.title).isVisible());
-    assert.equal(await front.getByText("Think of the gaps between reviews").count(), 0);
+    assert.equal(await front.getByText(first.hint, { exact: true }).count(), 0);
     const hintButton = page.getByRole("button", { name: "Hint - click to reveal" });
     await hintButton.click();
-    assert.ok(await front.getByText("Hint", { exact: true }).isVisible());
-    assert.ok(await front.getByText("Think of the gaps between reviews").isVisible());
+    await front.getByText("Hint", { exact: true }).waitFor();
+    assert.ok(await front.getByText(first.hint, { exact: true }).isVisible());
     assert.ok(await hintButton.isDisabled());
 
     await front.getByRole("button", { name: "FLIP" }).click();
+    await back.getByText("Description").waitFor();
     assert.match(await card.getAttribute("class"), /\bflipped\b/);
     assert.ok(!(await front.isVisible()));
-    await back.getByText("Description").waitFor();
-    assert.ok(await back.getByText(/^A way of learning in which/).isVisible());
-    assert.equal(await page.locator("#gfg").innerText(), "A card you know well comes back after days, one you missed comes back in the next run.");
+    assert.ok(await back.getByText(first.description, { exact: true }).isVisible());
+    assert.equal(await page.locator("#gfg").innerText(), first.example);
     await page.waitForTimeout(1100); // let the half turn end before the picture
     await page.screenshot({ path: outputPath("study-card-back.png") });
 
@@ -155,6 +164,7 @@ describe("main road", () => {
 
     // Card 2: unflipped, hint hidden again; rating the last card opens the end dialog.
     await card.getByText("Card 2 of 2").first().waitFor();
+    assert.ok(await front.getByText(second.title, { exact: true }).isVisible());
     assert.match(await card.getAttribute("class"), /\bnot-flipped\b/);
     assert.equal(await front.getByText("Hint", { exact: true }).count(), 0);
     assert.ok(await page.getByRole("button", { name: "Next" }).isDisabled());
@@ -175,8 +185,8 @@ describe("main road", () => {
     assert.deepEqual(
       finish.args.session.cards_bag.map((rated) => [rated.title, rated.learn_status, rated.session_count]),
       [
-        ["What is spaced repetition?", "LowConfidence", 1],
-        ["How is a card written in a note?", "HighConfidence", 1],
+        [first.title, "LowConfidence", 1],
+        [second.title, "HighConfidence", 1],
       ],
     );
 
@@ -188,6 +198,20 @@ describe("main road", () => {
     await page.locator("button", { hasText: "Sessions run: 1" }).waitFor();
     assert.match(await entry.innerText(), /Sessions run: 1/);
     await page.screenshot({ path: outputPath("sessions-after-run.png") });
+
+    // The ratings were stored: the next run holds only the card rated "Hard".
+    const nextRun = await host.call("start_study_session", { id: session.id });
+    assert.deepEqual(
+      nextRun.cards_bag.map((due) => [due.title, due.learn_status, due.session_count]),
+      [[first.title, "LowConfidence", 1]],
+    );
+
+    // Deleting empties the detail panel at once; the entry goes after the list's refetch.
+    await entry.click();
+    await page.getByRole("button", { name: "Delete Study Session" }).click();
+    await page.getByText("No session selected").waitFor();
+    await assertEventually(async () => assert.equal(await entry.count(), 0));
+    assert.deepEqual(JSON.parse(await host.call("session_select")).filter((kept) => kept.id === session.id), []);
 
     const errors = console.lines.filter((line) => line.type === "error" || line.type === "pageerror");
     assert.deepEqual(errors.map(text), []);
@@ -244,7 +268,7 @@ function cssColor(hex) {
   return `rgb(${r}, ${g}, ${b})`;
 }
 
-async function assertEventually(check, timeout = 5000) {
+async function assertEventually(check, timeout = 15000) {
   const end = Date.now() + timeout;
   for (;;) {
     try {

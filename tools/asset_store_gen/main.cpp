@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -141,13 +142,16 @@ std::string script_hash(const std::string& bytes) {
 // The keys of the scripts that the page shell loads by <script src="...">, in page order.
 std::vector<std::string> page_script_keys(const std::string& html) {
   std::vector<std::string> keys;
+  // Same length as `html`, so positions carry over: lower case, every blank a space.
   std::string lower(html);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
+    return std::isspace(c) ? ' ' : static_cast<char>(std::tolower(c));
+  });
   for (std::size_t at = lower.find("<script"); at != std::string::npos;
        at = lower.find("<script", at + 1)) {
     const std::size_t tag_end = lower.find('>', at);
     if (tag_end == std::string::npos) break;
+    if (lower[at + 7] != ' ' && lower[at + 7] != '>') continue;
     const std::string_view tag(lower.data() + at, tag_end - at);
     std::size_t src = tag.find(" src");
     while (src != std::string_view::npos) {
@@ -171,6 +175,7 @@ std::vector<std::string> page_script_keys(const std::string& html) {
       value = html.substr(at + i, close - i);
     }
     if (value.find("://") != std::string::npos || value.rfind("//", 0) == 0) continue;
+    value = value.substr(0, value.find_first_of("?#"));
     while (value.rfind("./", 0) == 0) value.erase(0, 2);
     if (value.empty()) continue;
     keys.push_back(value[0] == '/' ? value : "/" + value);

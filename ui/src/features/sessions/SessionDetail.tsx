@@ -11,10 +11,12 @@ export function SessionDetail({ editingSession }: { editingSession: StudySession
   const { remove } = useDeleteSession();
   const [start, setStart] = useState(false);
 
-  // Another selection (or none) leaves an open review without storing anything.
-  const [shown, setShown] = useState(editingSession);
-  if (shown !== editingSession) {
-    setShown(editingSession);
+  // Another selection (or none) leaves an open review without storing anything; the same
+  // session chosen again, perhaps as a fresher copy from the list, keeps it open.
+  const selectedId = editingSession?.id ?? null;
+  const [shownId, setShownId] = useState(selectedId);
+  if (shownId !== selectedId) {
+    setShownId(selectedId);
     setStart(false);
   }
 
