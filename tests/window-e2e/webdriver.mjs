@@ -6,7 +6,7 @@ import { createInterface } from "node:readline";
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 /** Keys of the WebDriver key table that the suite types. */
-export const Key = { control: "\uE009" };
+export const Key = { control: "\uE009", enter: "\uE007" };
 
 export class WebDriverError extends Error {
   constructor(command, status, value) {
@@ -113,6 +113,11 @@ export class Session {
 
   async find(selector, using = "css selector") {
     const value = await this.command("POST", "/element", { using, value: selector });
+    return new Element(this, value[elementKey]);
+  }
+
+  async activeElement() {
+    const value = await this.command("GET", "/element/active");
     return new Element(this, value[elementKey]);
   }
 

@@ -222,8 +222,14 @@ it("walks the main road in the program's own window", async () => {
     const settingsButton = await session.find("button[aria-label='Editor settings']");
     await settingsButton.click();
     await eventually(() => assertShows("Change editor settings below."));
+    // The theme list is long and scrolls under the pointer: the theme is chosen by typing its
+    // name into the open list, as the keyboard allows.
     await (await session.find("#editor-theme")).click();
-    await (await eventually(() => session.find(`//*[@role='option'][${xpathText(blankTheme)}]`, "xpath"))).click();
+    const focusedOption = () => session.execute("const a = document.activeElement; return a?.getAttribute('role') === 'option' ? a.textContent : null;");
+    await eventually(async () => assert.ok(await focusedOption(), "the open list has the focus"));
+    await (await session.activeElement()).type(blankTheme.split(" ")[0]);
+    await eventually(async () => assert.equal(await focusedOption(), blankTheme));
+    await (await session.activeElement()).type(Key.enter);
 
     const theme = JSON.parse(readFileSync(join(settings.pageDir, "themes", `${blankTheme}.json`), "utf8"));
     await eventually(async () => {
