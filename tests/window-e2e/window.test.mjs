@@ -68,8 +68,9 @@ before(async () => {
 after(async () => {
   await session?.end().catch(() => {});
   await driver?.stop();
-  // The program never outlives the suite, however a step ended.
-  if (files && existsSync(files.programPid)) {
+  // The program never outlives the suite, however a step ended (once its exit status is written
+  // it has ended, and its process id may belong to another process).
+  if (files && existsSync(files.programPid) && !existsSync(files.exitStatus)) {
     const pid = Number(readFileSync(files.programPid, "utf8"));
     try {
       process.kill(pid, "SIGKILL");
