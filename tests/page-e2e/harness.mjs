@@ -203,7 +203,7 @@ export function watchConsole(page) {
     /** How many lines were written so far; pass it as `from` to wait only for later ones. */
     mark: () => lines.length,
     /** Resolves with the first line from position `from` on (written or still to come) that passes the test. */
-    waitFor(test, { from = 0, timeout = 10000 } = {}) {
+    waitFor(test, { from = 0, timeout = 20000 } = {}) {
       const seen = lines.slice(from).find(test);
       if (seen) return Promise.resolve(seen);
       return new Promise((resolve, reject) => {

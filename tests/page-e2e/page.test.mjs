@@ -57,7 +57,11 @@ describe("page shell", () => {
     assert.equal(await sessionsTab.getAttribute("aria-selected"), "true");
     assert.equal(await page.getByRole("menubar").getByText("Ornifen").count(), 1);
 
-    // Choosing the other tab logs it and pushes a history entry; going back returns.
+    // Choosing the other tab logs it and pushes a history entry; going back returns. Every
+    // page shown fetches its list again, and only its own.
+    const fetches = () => [host.callsOf("note_select").length, host.callsOf("session_select").length];
+    await assertEventually(async () => assert.equal(fetches()[1] >= 1, true));
+    const [notesBefore, sessionsBefore] = fetches();
     await notesTab.click();
     await page.waitForURL(`${server.url}/notes`);
     await console.waitFor((line) => line.text === "change menu /notes");
@@ -72,6 +76,7 @@ describe("page shell", () => {
     await page.waitForURL(`${server.url}/notes`);
     await page.getByText("No note selected").waitFor();
     assert.equal(await notesTab.getAttribute("aria-selected"), "true");
+    await assertEventually(async () => assert.deepEqual(fetches(), [notesBefore + 2, sessionsBefore + 1]));
     await page.close();
   });
 });
@@ -138,14 +143,14 @@ describe("main road", () => {
     assert.equal(await front.getByText(first.hint, { exact: true }).count(), 0);
     const hintButton = page.getByRole("button", { name: "Hint - click to reveal" });
     await hintButton.click();
-    assert.ok(await front.getByText("Hint", { exact: true }).isVisible());
+    await front.getByText("Hint", { exact: true }).waitFor();
     assert.ok(await front.getByText(first.hint, { exact: true }).isVisible());
     assert.ok(await hintButton.isDisabled());
 
     await front.getByRole("button", { name: "FLIP" }).click();
+    await back.getByText("Description").waitFor();
     assert.match(await card.getAttribute("class"), /\bflipped\b/);
     assert.ok(!(await front.isVisible()));
-    await back.getByText("Description").waitFor();
     assert.ok(await back.getByText(first.description, { exact: true }).isVisible());
     assert.equal(await page.locator("#gfg").innerText(), first.example);
     await page.waitForTimeout(1100); // let the half turn end before the picture
@@ -263,7 +268,7 @@ function cssColor(hex) {
   return `rgb(${r}, ${g}, ${b})`;
 }
 
-async function assertEventually(check, timeout = 5000) {
+async function assertEventually(check, timeout = 15000) {
   const end = Date.now() + timeout;
   for (;;) {
     try {

@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { QueryClientProvider } from "@tanstack/react-query";
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { studySessionKey } from "@/lib/queries";
 import { createQueryClient } from "@/lib/query-client";
@@ -55,8 +55,6 @@ function renderView(seed?: StudySession) {
 }
 
 const click = (name: string) => fireEvent.click(screen.getByRole("button", { name }));
-// The query cache tells its users of a new result on a timer of its own.
-const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
 const shownTitle = () => screen.getByText(/^Card \d of \d$/, { selector: ".front *" }).textContent;
 
 beforeEach(() => {
@@ -75,9 +73,7 @@ describe("StudyView", () => {
     expect(screen.getByText("Loading session details...")).toBeTruthy();
     expect(bridge.of("start_study_session")[0].args).toEqual({ id: 7 });
     bridge.of("start_study_session")[0].reply.resolve(run([card(1), card(2), card(3)]));
-    await settle();
-
-    expect(shownTitle()).toBe("Card 1 of 3");
+    await waitFor(() => expect(shownTitle()).toBe("Card 1 of 3"));
     expect(screen.getByRole("button", { name: "Prev" }).hasAttribute("disabled")).toBe(true);
     click("Hard");
     expect(shownTitle()).toBe("Card 2 of 3");
@@ -98,7 +94,6 @@ describe("StudyView", () => {
     click("Medium");
     click("End study session");
     expect(setStart).toHaveBeenCalledWith(false);
-    await settle();
 
     const finish = bridge.of("finish_study_session");
     expect(finish).toHaveLength(1);
@@ -117,7 +112,6 @@ describe("StudyView", () => {
     const { setStart } = renderView(run([card(1)]));
     click("End Session");
     click("End study session");
-    await settle();
     expect(setStart).toHaveBeenCalledWith(false);
     expect(bridge.of("finish_study_session")).toHaveLength(0);
   });
@@ -152,15 +146,13 @@ describe("StudyView", () => {
 
     const fresh = run([card(1), card(2, "new question")], "2024-09-03 08:00:00");
     bridge.of("start_study_session")[0].reply.resolve(fresh);
-    await settle();
-    expect(screen.queryByText("old question")).toBeNull();
+    await waitFor(() => expect(screen.queryByText("old question")).toBeNull());
     expect(screen.getAllByText("new question").length).toBeGreaterThan(0);
     expect(shownTitle()).toBe("Card 2 of 2");
 
     // The earlier rating went with the old bag; the rated flag stays set.
     click("End Session");
     click("End study session");
-    await settle();
     expect(setStart).toHaveBeenCalledWith(false);
     const sent = bridge.of("finish_study_session")[0].args.session as StudySession;
     expect(sent.cards_bag).toEqual(fresh.cards_bag);
@@ -172,8 +164,7 @@ describe("StudyView", () => {
     renderView();
     const failure = "Failed to fetch note: no rows returned by a query that expected to return at least one row";
     bridge.of("start_study_session")[0].reply.reject(failure);
-    await settle();
-    expect(screen.getByText(`Error fetching session: ${failure}`)).toBeTruthy();
+    expect(await screen.findByText(`Error fetching session: ${failure}`)).toBeTruthy();
   });
 
   it("logs a failing finish and leaves all the same", async () => {
@@ -182,8 +173,7 @@ describe("StudyView", () => {
     click("Easy");
     click("End study session");
     bridge.of("finish_study_session")[0].reply.reject("Failed to save card: boom");
-    await settle();
     expect(setStart).toHaveBeenCalledWith(false);
-    expect(console.error).toHaveBeenCalledWith("Error ending study session:", "Failed to save card: boom");
+    await waitFor(() => expect(console.error).toHaveBeenCalledWith("Error ending study session:", "Failed to save card: boom"));
   });
 });
