@@ -2,7 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <variant>
 
 #include "common/console.h"
 #include "common/debug_text.h"
@@ -22,16 +22,19 @@ asio::awaitable<Result<DatabasePool>> set_up_database(SetupHost host) {
   const std::filesystem::path path = *folder / "db.sqlite";
   console::trace("src/database:22:5", "&path", debug_quoted(path.string()));
 
-  // The new file's handle stays open, untouched, until the migrations have run.
-  std::optional<platform::OpenFile> created_file;
-  auto creation = platform::create_new_file(path);
-  if (!creation) co_return error_with_prefix("error creating databse file ", creation.error());
-  if (auto* file = std::get_if<platform::OpenFile>(&*creation)) {
-    console::progress("database file created");
-    created_file.emplace(std::move(*file));
-  } else {
-    console::progress("database file already exists");
-  }
+  // The new file's handle is closed before SQLite opens the file: on POSIX systems closing any
+  // descriptor of a file drops every lock the process holds on it, SQLite's included, and
+  // another process could then take the write-ahead log for abandoned and delete it while the
+  // pool still writes to it.
+  {
+    auto creation = platform::create_new_file(path);
+    if (!creation) co_return error_with_prefix("error creating databse file ", creation.error());
+    if (std::holds_alternative<platform::OpenFile>(*creation)) {
+      console::progress("database file created");
+    } else {
+      console::progress("database file already exists");
+    }
+  }  // a new file's handle closes here
 
   auto path_text = platform::path_text(path);
   if (!path_text) co_return std::move(path_text).error();
@@ -46,7 +49,6 @@ asio::awaitable<Result<DatabasePool>> set_up_database(SetupHost host) {
   if (auto migrated = co_await run_migrations(*pool); !migrated) {
     co_return std::move(migrated).error();
   }
-  created_file.reset();
   co_return std::move(pool).value();
 }
 

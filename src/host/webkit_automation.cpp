@@ -60,7 +60,10 @@ void log_request(WebKitWebView*, WebKitWebResource*, WebKitURIRequest* request, 
   if (path == nullptr || *path == '\0') return;
   const std::lock_guard<std::mutex> hold(log_lock);
   if (std::FILE* log = std::fopen(path, "a")) {
-    std::fprintf(log, "%s\n", webkit_uri_request_get_uri(request));
+    // A data: address is written up to its payload, which can run to megabytes.
+    const std::string_view uri = webkit_uri_request_get_uri(request);
+    const std::string_view shown = uri.starts_with("data:") ? uri.substr(0, uri.find(',')) : uri;
+    std::fprintf(log, "%.*s\n", static_cast<int>(shown.size()), shown.data());
     std::fclose(log);
   }
 }

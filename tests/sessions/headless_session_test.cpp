@@ -28,24 +28,13 @@ class HeadlessSessions : public ::testing::Test {
 
   // The rows of a query on the host's database file, one "a|b|c" text per row.
   std::vector<std::string> rows(const std::string& query) {
-    auto pool = run_to_end(
+    auto pool = run_sync(
         database::DatabasePool::connect({(data_home_ / "com.ornifen.dev" / "db.sqlite").string()}));
-    EXPECT_TRUE(pool.ok()) << pool.error().text;
-    if (!pool.ok()) return {};
-    auto result = run_to_end(pool->execute(database::Statement{query, {}}));
-    EXPECT_TRUE(result.ok()) << result.error().text;
-    std::vector<std::string> lines;
-    if (!result.ok()) return lines;
-    for (const auto& row : result->rows) {
-      std::string line;
-      for (const auto& value : row.values()) {
-        if (!line.empty()) line += '|';
-        if (auto* integer = std::get_if<std::int64_t>(&value)) line += std::to_string(*integer);
-        if (auto* text = std::get_if<database::SqlText>(&value)) line += text->bytes;
-      }
-      lines.push_back(line);
+    if (!pool) {
+      ADD_FAILURE() << pool.error().text;
+      return {};
     }
-    return lines;
+    return rows_of(ornifen::testing::sql(*pool, query));
   }
 
   std::filesystem::path data_home_;

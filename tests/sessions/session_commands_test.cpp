@@ -10,7 +10,7 @@
 namespace ornifen::models {
 namespace {
 
-using testing_support::run_to_end;
+using testing_support::run_sync;
 
 class SessionCommands : public testing_support::SessionStore {
  protected:
@@ -25,7 +25,7 @@ class SessionCommands : public testing_support::SessionStore {
   Result<bool> create(std::int32_t note_id, std::string* out = nullptr) {
     ::testing::internal::CaptureStdout();
     ::testing::internal::CaptureStderr();
-    auto created = run_to_end(create_study_session(pool(), note_id));
+    auto created = run_sync(create_study_session(pool(), note_id));
     std::string printed = ::testing::internal::GetCapturedStdout();
     ::testing::internal::GetCapturedStderr();
     if (out != nullptr) *out = printed;
@@ -45,7 +45,7 @@ const std::string kThreeCardNote =
 
 TEST_F(SessionCommands, SelectListsSessionsNewestFirstWithoutCards) {
   sql("DELETE FROM note");
-  auto empty = run_to_end(session_select(pool()));
+  auto empty = run_sync(session_select(pool()));
   ASSERT_TRUE(empty.ok()) << empty.error().text;
   EXPECT_EQ(*empty, "[]");
 
@@ -54,7 +54,7 @@ TEST_F(SessionCommands, SelectListsSessionsNewestFirstWithoutCards) {
   const auto second = insert_session("second \"quoted\"");
   sql("UPDATE study_sessions SET created_at = '2024-09-01 08:00:00', latest_run = "
       "'2024-09-02 09:00:00'");
-  auto listed = run_to_end(session_select(pool()));
+  auto listed = run_sync(session_select(pool()));
   ASSERT_TRUE(listed.ok()) << listed.error().text;
   EXPECT_EQ(*listed, "[{\"id\":" + std::to_string(second) +
                          ",\"title\":\"second \\\"quoted\\\"\",\"session_count\":0,\"bag_size\":3,"
@@ -69,7 +69,7 @@ TEST_F(SessionCommands, SelectListsSessionsNewestFirstWithoutCards) {
 
 TEST_F(SessionCommands, SelectFailsWithThePrefixOnAnUnreadableRow) {
   sql("INSERT INTO study_sessions (title, bag_size) VALUES ('x', 1.5)");
-  auto listed = run_to_end(session_select(pool()));
+  auto listed = run_sync(session_select(pool()));
   ASSERT_FALSE(listed.ok());
   EXPECT_EQ(listed.error().text.rfind(
                 "Failed to fetch sessions: error occurred while decoding column \"bag_size\": "
@@ -87,18 +87,18 @@ TEST_F(SessionCommands, DeleteRemovesTheSessionWithItsCardsOnly) {
   insert_card(kept, "c");
   const auto empty = insert_session("empty");
 
-  auto deleted = run_to_end(session_delete(pool(), doomed));
+  auto deleted = run_sync(session_delete(pool(), doomed));
   ASSERT_TRUE(deleted.ok()) << deleted.error().text;
   EXPECT_EQ(*deleted, 1u);
   EXPECT_EQ(rows("SELECT title FROM study_sessions ORDER BY id"),
             (std::vector<std::string>{"kept", "empty"}));
   EXPECT_EQ(rows("SELECT title FROM cards ORDER BY id"), (std::vector<std::string>{"c"}));
 
-  auto without_cards = run_to_end(session_delete(pool(), empty));
+  auto without_cards = run_sync(session_delete(pool(), empty));
   ASSERT_TRUE(without_cards.ok()) << without_cards.error().text;
   EXPECT_EQ(*without_cards, 1u);
 
-  auto unknown = run_to_end(session_delete(pool(), 3000000000));
+  auto unknown = run_sync(session_delete(pool(), 3000000000));
   ASSERT_TRUE(unknown.ok()) << unknown.error().text;
   EXPECT_EQ(*unknown, 0u);
   EXPECT_EQ(rows("SELECT title FROM study_sessions"), (std::vector<std::string>{"kept"}));
@@ -109,7 +109,7 @@ TEST_F(SessionCommands, DeleteIsAllOrNothing) {
   insert_card(session, "a");
   sql("CREATE TRIGGER keep_sessions BEFORE DELETE ON study_sessions BEGIN SELECT RAISE(ABORT, "
       "'sessions are kept'); END");
-  auto deleted = run_to_end(session_delete(pool(), session));
+  auto deleted = run_sync(session_delete(pool(), session));
   ASSERT_FALSE(deleted.ok());
   EXPECT_EQ(deleted.error().text,
             "Failed to delete sessions: error returned from database: (code: 1811) sessions are "
@@ -118,7 +118,7 @@ TEST_F(SessionCommands, DeleteIsAllOrNothing) {
   EXPECT_EQ(count("cards"), 1u);
   // The connection went back to the pool without an open transaction.
   sql("DROP TRIGGER keep_sessions");
-  auto retried = run_to_end(session_delete(pool(), session));
+  auto retried = run_sync(session_delete(pool(), session));
   ASSERT_TRUE(retried.ok()) << retried.error().text;
   EXPECT_EQ(*retried, 1u);
 }

@@ -10,7 +10,7 @@
 namespace ornifen::models {
 namespace {
 
-using testing_support::run_to_end;
+using testing_support::run_sync;
 
 class StudyRuns : public testing_support::SessionStore {
  protected:
@@ -27,7 +27,7 @@ class StudyRuns : public testing_support::SessionStore {
   }
 
   StudySession start(std::int32_t id) {
-    auto started = run_to_end(start_study_session(pool(), id));
+    auto started = run_sync(start_study_session(pool(), id));
     EXPECT_TRUE(started.ok()) << started.error().text;
     return started.ok() ? std::move(started).value() : StudySession{};
   }
@@ -41,7 +41,7 @@ class StudyRuns : public testing_support::SessionStore {
       card.session_count = session.session_count;
     }
     ::testing::internal::CaptureStderr();
-    auto finished = run_to_end(finish_study_session(pool(), std::move(session)));
+    auto finished = run_sync(finish_study_session(pool(), std::move(session)));
     ::testing::internal::GetCapturedStderr();
     ASSERT_TRUE(finished.ok()) << finished.error().text;
   }
@@ -159,7 +159,7 @@ TEST_F(StudyRuns, NegativeBagSizeSetsNoLimit) {
 }
 
 TEST_F(StudyRuns, StartFailures) {
-  auto unknown = run_to_end(start_study_session(pool(), 4242));
+  auto unknown = run_sync(start_study_session(pool(), 4242));
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error().text,
             "Failed to fetch note: no rows returned by a query that expected to return at least "
@@ -167,7 +167,7 @@ TEST_F(StudyRuns, StartFailures) {
 
   const auto id = make_session({"A", "B"});
   sql("UPDATE cards SET learn_status = NULL WHERE title = 'B'");
-  auto unnamed = run_to_end(start_study_session(pool(), id));
+  auto unnamed = run_sync(start_study_session(pool(), id));
   ASSERT_FALSE(unnamed.ok());
   EXPECT_EQ(
       unnamed.error().text.rfind("Failed to select cards: unknown learn status \"\" of card ", 0),
@@ -175,7 +175,7 @@ TEST_F(StudyRuns, StartFailures) {
       << unnamed.error().text;
 
   sql("UPDATE cards SET learn_status = 'NotStarted', description = 7");
-  auto unreadable = run_to_end(start_study_session(pool(), id));
+  auto unreadable = run_sync(start_study_session(pool(), id));
   ASSERT_FALSE(unreadable.ok());
   EXPECT_EQ(unreadable.error().text.rfind(
                 "Failed to fetch cards: error occurred while decoding column \"description\": ", 0),
@@ -193,7 +193,7 @@ TEST_F(StudyRuns, FinishStopsAtTheFirstFailingCard) {
     card.session_count = 1;
   }
   ::testing::internal::CaptureStderr();
-  auto finished = run_to_end(finish_study_session(pool(), run));
+  auto finished = run_sync(finish_study_session(pool(), run));
   const std::string traces = ::testing::internal::GetCapturedStderr();
   ASSERT_FALSE(finished.ok());
   EXPECT_EQ(finished.error().text,
@@ -215,7 +215,7 @@ TEST_F(StudyRuns, FinishWithAnEmptyBagWritesOnlyTheSession) {
   run.cards.clear();
   const auto cards_before = stored_cards();
   ::testing::internal::CaptureStderr();
-  auto finished = run_to_end(finish_study_session(pool(), run));
+  auto finished = run_sync(finish_study_session(pool(), run));
   const std::string traces = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(finished.ok()) << finished.error().text;
   EXPECT_EQ(stored_cards(), cards_before);
@@ -249,7 +249,7 @@ TEST_F(StudyRuns, FinishWithoutRunTimeOrIdStoresWhatTheDatabaseAccepts) {
   StudySession run = start(id);
   run.latest_run.reset();
   ::testing::internal::CaptureStderr();
-  auto no_time = run_to_end(finish_study_session(pool(), run));
+  auto no_time = run_sync(finish_study_session(pool(), run));
   const std::string traces = ::testing::internal::GetCapturedStderr();
   ASSERT_FALSE(no_time.ok());
   EXPECT_EQ(no_time.error().text,
@@ -263,7 +263,7 @@ TEST_F(StudyRuns, FinishWithoutRunTimeOrIdStoresWhatTheDatabaseAccepts) {
   run.cards_bag[0].learn_status = "Learned";
   run.cards_bag[0].session_count = 1;
   ::testing::internal::CaptureStderr();
-  auto no_id = run_to_end(finish_study_session(pool(), run));
+  auto no_id = run_sync(finish_study_session(pool(), run));
   const std::string no_id_traces = ::testing::internal::GetCapturedStderr();
   ASSERT_TRUE(no_id.ok()) << no_id.error().text;
   EXPECT_NE(no_id_traces.find("[src/crud/models/session:149:5] result.rows_affected() = 0\n"),

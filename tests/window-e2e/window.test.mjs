@@ -1,0 +1,379 @@
+// The main road in the program's own window: WebKitGTK's WebDriver server starts the test
+// build of the program on a fresh home folder and drives the window "main" as a person would.
+// Every step names itself when it fails and leaves a screenshot of the window behind.
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+import { after, before, it } from "node:test";
+import { DriverServer, Key } from "./webdriver.mjs";
+
+function required(name) {
+  const value = process.env[name];
+  if (!value) throw new Error(`${name} is not set; run this suite through ctest`);
+  return value;
+}
+
+const here = dirname(fileURLToPath(import.meta.url));
+const settings = {
+  program: required("ORNIFEN_AUTOMATION_PROGRAM"),
+  webdriver: required("ORNIFEN_WEBDRIVER"),
+  requestClose: required("ORNIFEN_REQUEST_CLOSE"),
+  xdotool: process.env.ORNIFEN_XDOTOOL || "xdotool",
+  sqlite3: process.env.ORNIFEN_SQLITE3 || "sqlite3",
+  pageDir: required("ORNIFEN_PAGE_DIR"),
+  outputDir: required("ORNIFEN_E2E_OUTPUT"),
+};
+
+const origin = "ornifen://localhost";
+const seededNotes = ["New Note @ Aug 29, 2024, 10:51:40 AM", "TODO"];
+const sampleNote = seededNotes[0];
+const editedTitle = "Capitals of Europe";
+const blankTheme = "Night Owl";
+
+let home;
+let files;
+let driver;
+let session;
+
+before(async () => {
+  rmSync(settings.outputDir, { recursive: true, force: true });
+  mkdirSync(settings.outputDir, { recursive: true });
+  home = mkdtempSync(join(tmpdir(), "ornifen-window-e2e-"));
+  files = {
+    database: join(home, ".local", "share", "com.ornifen.dev", "db.sqlite"),
+    requests: join(home, "requests.log"),
+    exitStatus: join(home, "exit-status"),
+    programPid: join(home, "program.pid"),
+  };
+  const env = {
+    ...process.env,
+    HOME: home,
+    ORNIFEN_REQUEST_LOG: files.requests,
+    ORNIFEN_E2E_EXIT_STATUS: files.exitStatus,
+    ORNIFEN_E2E_PROGRAM_PID: files.programPid,
+  };
+  for (const name of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"]) delete env[name];
+  driver = await DriverServer.start(settings.webdriver, env);
+  session = await driver.newSession({
+    "webkitgtk:browserOptions": { binary: join(here, "run-program.sh"), args: ["--automation"] },
+  });
+});
+
+after(async () => {
+  await session?.end().catch(() => {});
+  await driver?.stop();
+  // The program never outlives the suite, however a step ended.
+  if (files && existsSync(files.programPid)) {
+    const pid = Number(readFileSync(files.programPid, "utf8"));
+    try {
+      process.kill(pid, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  }
+  if (driver) writeFileSync(join(settings.outputDir, "program-output.txt"), `${driver.output.join("\n")}\n`);
+  if (files && existsSync(files.requests)) copyFileSync(files.requests, join(settings.outputDir, "requests.log"));
+  if (home) rmSync(home, { recursive: true, force: true });
+});
+
+// ---- steps, pictures and waiting -------------------------------------------------------
+
+async function picture(name) {
+  const path = join(settings.outputDir, name);
+  writeFileSync(path, await session.screenshot());
+  return path;
+}
+
+const slug = (text) => text.toLowerCase().replace(/[^a-z0-9]+/g, "-").replace(/^-|-$/g, "");
+
+async function step(name, body) {
+  try {
+    return await body();
+  } catch (error) {
+    let kept = "";
+    try {
+      kept = ` (screenshot: ${await picture(`failed-${slug(name)}.png`)})`;
+    } catch (pictureError) {
+      kept = ` (no screenshot: ${pictureError.message})`;
+    }
+    const output = driver.output.slice(-20).join("\n  ");
+    throw new Error(`step "${name}" failed: ${error.message}${kept}\nlast lines of the program and driver:\n  ${output}`, {
+      cause: error,
+    });
+  }
+}
+
+/** Runs `check` until it returns without throwing; its last failure explains a time-out. */
+async function eventually(check, timeout = 15000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    try {
+      return await check();
+    } catch (error) {
+      if (Date.now() > end) throw error;
+      await new Promise((done) => setTimeout(done, 150));
+    }
+  }
+}
+
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// ---- reading the page ------------------------------------------------------------------
+
+const pageText = () => session.execute("return document.body.innerText;");
+
+async function assertShows(text) {
+  const shown = await pageText();
+  assert.ok(shown.includes(text), `the window shows ${JSON.stringify(text)}; it shows:\n${shown}`);
+}
+
+/** Titles of the list entries (notes or sessions) in the order shown. */
+const listTitles = () =>
+  session.execute(
+    "return [...document.querySelectorAll('button')].map((b) => b.querySelector('.font-semibold'))" +
+      ".filter(Boolean).map((title) => title.textContent);",
+  );
+
+const xpathText = (text) => `normalize-space()=${JSON.stringify(text)}`;
+const button = (text) => session.find(`//button[${xpathText(text)}]`, "xpath");
+const buttonLabelled = (text) => session.find(`//button[.//*[${xpathText(text)}]]`, "xpath");
+const listEntry = (title) => session.find(`//button[.//*[contains(@class,'font-semibold')][${xpathText(title)}]]`, "xpath");
+const tab = (text) => session.find(`//*[@role='tab'][${xpathText(text)}]`, "xpath");
+
+/** The chosen one of the navigation tabs at the bottom of the left panel. */
+async function activeNavTab() {
+  const chosen = await session.execute(
+    "return [...document.querySelectorAll(\"[role='tab'][aria-selected='true']\")].map((t) => t.textContent);",
+  );
+  return chosen.filter((name) => name === "Notes" || name === "Study Sessions").join(", ");
+}
+
+/** One SQL query on the program's database file; the rows as objects. */
+function query(sql) {
+  const out = execFileSync(settings.sqlite3, ["-json", files.database, sql], { encoding: "utf8" });
+  return out.trim() === "" ? [] : JSON.parse(out);
+}
+
+function cssColor(hex) {
+  const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+  return `rgb(${r}, ${g}, ${b})`;
+}
+
+const requestLog = () => (existsSync(files.requests) ? readFileSync(files.requests, "utf8").split("\n").filter(Boolean) : []);
+
+// ---- the road --------------------------------------------------------------------------
+
+it("walks the main road in the program's own window", async () => {
+  await step("the window opens on the notes page with the two seeded notes", async () => {
+    await eventually(async () => assert.deepEqual(await listTitles(), seededNotes));
+    assert.equal(await session.currentUrl(), `${origin}/`);
+    await assertShows("No note selected");
+    assert.equal(await activeNavTab(), "Notes");
+    await picture("notes-page.png");
+  });
+
+  await step("a new note comes first in the list and opens in the editor", async () => {
+    await (await buttonLabelled("New")).click();
+    await eventually(async () => {
+      const titles = await listTitles();
+      assert.equal(titles.length, 3, `list: ${titles}`);
+      assert.match(titles[0], /^New Note @ [A-Z][a-z]{2} \d{1,2}, \d{4}, \d{1,2}:\d{2}:\d{2} [AP]M$/);
+      const field = await session.find("input[placeholder='Note Title']");
+      assert.equal(await field.property("value"), titles[0]);
+    });
+  });
+
+  await step("an edited title survives a reload", async () => {
+    const field = await session.find("input[placeholder='Note Title']");
+    await field.click();
+    // The WebDriver server drops what follows a released modifier in one command: two commands.
+    await field.type(`${Key.control}a`);
+    await field.type(editedTitle);
+    await eventually(async () => assert.equal((await listTitles())[0], editedTitle));
+    await session.refresh();
+    await eventually(async () => {
+      assert.deepEqual(await listTitles(), [editedTitle, ...seededNotes]);
+      await assertShows("No note selected");
+    });
+    assert.equal(await session.currentUrl(), `${origin}/`);
+  });
+
+  await step("the editor takes a theme with blanks in its name from the program's own files", async () => {
+    // The settings button shows only in windows at least 1024 px wide.
+    await session.setWindowRect({ width: 1100, height: 700 });
+    await eventually(async () => assert.equal(await session.execute("return innerWidth;"), 1100));
+    await (await listEntry(editedTitle)).click();
+    await eventually(() => session.find(".note-editor .view-lines"));
+    const settingsButton = await session.find("button[aria-label='Editor settings']");
+    await settingsButton.click();
+    await eventually(() => assertShows("Change editor settings below."));
+    await (await session.find("#editor-theme")).click();
+    await (await eventually(() => session.find(`//*[@role='option'][${xpathText(blankTheme)}]`, "xpath"))).click();
+
+    const theme = JSON.parse(readFileSync(join(settings.pageDir, "themes", `${blankTheme}.json`), "utf8"));
+    await eventually(async () => {
+      const background = await session.execute(
+        "return getComputedStyle(document.querySelector('.note-editor .monaco-editor-background')).backgroundColor;",
+      );
+      assert.equal(background, cssColor(theme.colors["editor.background"]));
+    });
+    assert.ok(requestLog().includes(`${origin}/themes/Night%20Owl.json`), `requests: ${requestLog().join(" ")}`);
+    assert.equal(await session.execute("return document.querySelector('#editor-theme').innerText.trim();"), blankTheme);
+    await settingsButton.click(); // closes the settings again
+    await eventually(async () => assert.ok(!(await pageText()).includes("Change editor settings below.")));
+    await pause(300); // the popover's closing animation
+    await picture("editor-with-theme.png");
+  });
+
+  let sessionRow;
+  await step('"Study this note." makes a study session of the sample note', async () => {
+    await (await listEntry(sampleNote)).click();
+    await eventually(async () =>
+      assert.equal(await (await session.find("input[placeholder='Note Title']")).property("value"), sampleNote),
+    );
+    await (await button("Study this note.")).click();
+    sessionRow = await eventually(() => {
+      const [row] = query("SELECT id, title, session_count FROM study_sessions;");
+      assert.ok(row, "a session is stored");
+      return row;
+    });
+    assert.ok(sessionRow.title.startsWith(`${sampleNote} - `), sessionRow.title);
+    assert.equal(sessionRow.session_count, 0);
+  });
+
+  await step("the sessions page shows the new session", async () => {
+    await (await tab("Study Sessions")).click();
+    await eventually(async () => {
+      assert.equal(await session.currentUrl(), `${origin}/sessions`);
+      assert.deepEqual(await listTitles(), [sessionRow.title]);
+    });
+    const entry = await listEntry(sessionRow.title);
+    assert.match(await entry.text(), /Sessions run: 0/);
+    await assertShows("No session selected");
+  });
+
+  await step('a reload at "/sessions" shows the sessions page again', async () => {
+    await session.refresh();
+    await eventually(async () => {
+      assert.deepEqual(await listTitles(), [sessionRow.title]);
+      await assertShows("No session selected");
+    });
+    assert.equal(await session.currentUrl(), `${origin}/sessions`);
+    assert.equal(await activeNavTab(), "Study Sessions");
+  });
+
+  const cards = query(`SELECT title, hint, description, example FROM cards WHERE session_id = ${sessionRow.id};`);
+  const cardNamed = (title) => {
+    const card = cards.find((candidate) => candidate.title === title);
+    assert.ok(card, `the card on show, ${JSON.stringify(title)}, is one of the session's: ${JSON.stringify(cards)}`);
+    return card;
+  };
+  const cardFace = () =>
+    session.execute(
+      "const card = document.querySelector(\"[data-testid='study-card']\");" +
+        "if (!card) return null;" +
+        "const front = card.querySelector('.front'); const back = card.querySelector('.back');" +
+        "const shown = (e) => getComputedStyle(e).display !== 'none';" +
+        "return { classes: card.className, front: shown(front) ? front.innerText : null, back: shown(back) ? back.innerText : null," +
+        " title: front.querySelector('h4')?.textContent ?? null, example: document.querySelector('#gfg')?.textContent ?? null };",
+    );
+  const rated = [];
+
+  await step("the first card of the run: the hint, the flip and a rating", async () => {
+    await (await listEntry(sessionRow.title)).click();
+    await (await button(`Start Session - ${sessionRow.id}`)).click();
+    const front = await eventually(async () => {
+      const face = await cardFace();
+      assert.ok(face?.front?.includes("Card 1 of 2"), JSON.stringify(face));
+      return face;
+    });
+    assert.equal(cards.length, 2);
+    const card = cardNamed(front.title);
+    assert.ok(front.front.includes(sessionRow.title));
+    assert.ok(!front.front.includes(card.hint), "the hint is hidden at first");
+    assert.equal(await (await button("Prev")).enabled(), false);
+
+    const hint = await button("Hint - click to reveal");
+    await hint.click();
+    await eventually(async () => {
+      const face = await cardFace();
+      assert.ok(face.front.includes(`Hint\n${card.hint}`), face.front);
+      assert.equal(await hint.enabled(), false);
+    });
+
+    await (await session.find("//div[contains(@class,'front')]//button[normalize-space()='FLIP']", "xpath")).click();
+    await eventually(async () => {
+      const face = await cardFace();
+      assert.match(face.classes, /(^|\s)flipped(\s|$)/);
+      assert.equal(face.front, null);
+      assert.ok(face.back.includes("Description") && face.back.includes(card.description), face.back);
+      assert.equal(face.example, card.example);
+    });
+    await pause(1200); // the half turn takes a second
+    await picture("study-card-back.png");
+
+    await (await button("Hard")).click();
+    rated.push([card.title, "LowConfidence"]);
+  });
+
+  await step("the second card, its rating and the end dialog", async () => {
+    const face = await eventually(async () => {
+      const shown = await cardFace();
+      assert.ok(shown?.front?.includes("Card 2 of 2"), JSON.stringify(shown));
+      return shown;
+    });
+    assert.match(face.classes, /not-flipped/);
+    const card = cardNamed(face.title);
+    assert.notEqual(card.title, rated[0][0]);
+    assert.ok(!face.front.includes(card.hint), "the hint is hidden again");
+    assert.equal(await (await button("Next")).enabled(), false);
+    await (await button("Easy")).click();
+    rated.push([card.title, "HighConfidence"]);
+    await eventually(async () => {
+      const dialog = await session.find("[role='dialog']");
+      const text = await dialog.text();
+      assert.ok(text.includes("You have done it. Congrats") && text.includes("Keep up the hard work."), text);
+    });
+    await (await button("End study session")).click();
+    await eventually(() => button(`Start Session - ${sessionRow.id}`));
+    await eventually(async () => assert.equal(query(`SELECT session_count FROM study_sessions;`)[0].session_count, 1));
+    // Ending does not refresh the list.
+    assert.match(await (await listEntry(sessionRow.title)).text(), /Sessions run: 0/);
+  });
+
+  await step('after the list\'s refetch the session shows "Sessions run: 1"', async () => {
+    await (await tab("Notes")).click();
+    await eventually(async () => assert.deepEqual(await listTitles(), [editedTitle, ...seededNotes]));
+    await (await tab("Study Sessions")).click();
+    await eventually(async () => assert.match(await (await listEntry(sessionRow.title)).text(), /Sessions run: 1/));
+  });
+
+  await step("the page asked for nothing outside its own origin", async () => {
+    const requests = requestLog();
+    assert.ok(requests.some((uri) => /^ornifen:\/\/localhost\/assets\/index-[^/]+\.js$/.test(uri)), requests.join("\n"));
+    const foreign = requests.filter((uri) => !(uri === origin || uri.startsWith(`${origin}/`) || uri.startsWith("data:")));
+    assert.deepEqual(foreign, []);
+  });
+
+  await step("closing the window ends the program with exit status 0", async () => {
+    const window = execFileSync(settings.xdotool, ["search", "--onlyvisible", "--name", "^ornifen$"], { encoding: "utf8" })
+      .trim()
+      .split("\n")[0];
+    assert.ok(window, "the window is found by its title");
+    execFileSync(settings.requestClose, [window]);
+    const status = await eventually(() => readFileSync(files.exitStatus, "utf8").trim(), 15000);
+    assert.equal(status, "0");
+  });
+
+  await step("the ratings are stored with the run", async () => {
+    const stored = query(`SELECT title, learn_status, session_count FROM cards WHERE session_id = ${sessionRow.id} ORDER BY id;`);
+    const expected = rated.map(([title, status]) => ({ title, learn_status: status, session_count: 1 }));
+    assert.deepEqual(
+      [...stored].sort((a, b) => a.title.localeCompare(b.title)),
+      [...expected].sort((a, b) => a.title.localeCompare(b.title)),
+    );
+  });
+});
