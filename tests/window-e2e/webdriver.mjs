@@ -6,7 +6,7 @@ import { createInterface } from "node:readline";
 const elementKey = "element-6066-11e4-a52e-4f735466cecf";
 
 /** Keys of the WebDriver key table that the suite types. */
-export const Key = { control: "\uE009", release: "\uE000", escape: "\uE00C" };
+export const Key = { control: "\uE009", enter: "\uE007" };
 
 export class WebDriverError extends Error {
   constructor(command, status, value) {
@@ -96,23 +96,14 @@ export class Session {
     return request(this.base, method, `/session/${this.id}${path}`, body);
   }
 
-  navigate(url) {
-    return this.command("POST", "/url", { url });
-  }
   currentUrl() {
     return this.command("GET", "/url");
   }
   refresh() {
     return this.command("POST", "/refresh", {});
   }
-  windowRect() {
-    return this.command("GET", "/window/rect");
-  }
   setWindowRect(rect) {
     return this.command("POST", "/window/rect", rect);
-  }
-  title() {
-    return this.command("GET", "/title");
   }
 
   /** Runs `script` (a function body) in the page with `args`; gives its JSON result. */
@@ -125,9 +116,9 @@ export class Session {
     return new Element(this, value[elementKey]);
   }
 
-  async findAll(selector, using = "css selector") {
-    const values = await this.command("POST", "/elements", { using, value: selector });
-    return values.map((value) => new Element(this, value[elementKey]));
+  async activeElement() {
+    const value = await this.command("GET", "/element/active");
+    return new Element(this, value[elementKey]);
   }
 
   /** The PNG bytes of what the window's page shows. */
@@ -162,21 +153,7 @@ export class Element {
   property(name) {
     return this.command("GET", `/property/${name}`);
   }
-  attribute(name) {
-    return this.command("GET", `/attribute/${name}`);
-  }
   enabled() {
     return this.command("GET", "/enabled");
-  }
-  /** Whether the element is drawn at all (in the page, with a size, not hidden by its style). */
-  shown() {
-    return this.session.execute(
-      "const e = arguments[0]; const box = e.getBoundingClientRect();" +
-        "return e.isConnected && box.width > 0 && box.height > 0 && getComputedStyle(e).visibility !== 'hidden';",
-      { [elementKey]: this.id },
-    );
-  }
-  async screenshot() {
-    return Buffer.from(await this.command("GET", "/screenshot"), "base64");
   }
 }

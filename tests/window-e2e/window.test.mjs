@@ -19,6 +19,7 @@ function required(name) {
 const here = dirname(fileURLToPath(import.meta.url));
 const settings = {
   program: required("ORNIFEN_AUTOMATION_PROGRAM"),
+  product: required("ORNIFEN_PRODUCT_PROGRAM"),
   webdriver: required("ORNIFEN_WEBDRIVER"),
   requestClose: required("ORNIFEN_REQUEST_CLOSE"),
   xdotool: process.env.ORNIFEN_XDOTOOL || "xdotool",
@@ -56,9 +57,11 @@ before(async () => {
     ORNIFEN_E2E_PROGRAM_PID: files.programPid,
   };
   for (const name of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"]) delete env[name];
-  driver = await DriverServer.start(settings.webdriver, env);
-  session = await driver.newSession({
-    "webkitgtk:browserOptions": { binary: join(here, "run-program.sh"), args: ["--automation"] },
+  await step("the WebDriver server starts the test build and drives its window", async () => {
+    driver = await DriverServer.start(settings.webdriver, env);
+    session = await driver.newSession({
+      "webkitgtk:browserOptions": { binary: join(here, "run-program.sh"), args: ["--automation"] },
+    });
   });
 });
 
@@ -95,11 +98,12 @@ async function step(name, body) {
   } catch (error) {
     let kept = "";
     try {
+      if (!session) throw new Error("no session yet");
       kept = ` (screenshot: ${await picture(`failed-${slug(name)}.png`)})`;
     } catch (pictureError) {
       kept = ` (no screenshot: ${pictureError.message})`;
     }
-    const output = driver.output.slice(-20).join("\n  ");
+    const output = (driver?.output ?? []).slice(-20).join("\n  ");
     throw new Error(`step "${name}" failed: ${error.message}${kept}\nlast lines of the program and driver:\n  ${output}`, {
       cause: error,
     });
@@ -164,6 +168,14 @@ function cssColor(hex) {
 
 const requestLog = () => (existsSync(files.requests) ? readFileSync(files.requests, "utf8").split("\n").filter(Boolean) : []);
 
+// ---- the builds -----------------------------------------------------------------------
+
+it("leaves automation out of the product: only the test build can allow it", () => {
+  const allow = Buffer.from("webkit_web_context_set_automation_allowed");
+  assert.equal(readFileSync(settings.product).includes(allow), false);
+  assert.equal(readFileSync(settings.program).includes(allow), true);
+});
+
 // ---- the road --------------------------------------------------------------------------
 
 it("walks the main road in the program's own window", async () => {
@@ -210,8 +222,14 @@ it("walks the main road in the program's own window", async () => {
     const settingsButton = await session.find("button[aria-label='Editor settings']");
     await settingsButton.click();
     await eventually(() => assertShows("Change editor settings below."));
+    // The theme list is long and scrolls under the pointer: the theme is chosen by typing its
+    // name into the open list, as the keyboard allows.
     await (await session.find("#editor-theme")).click();
-    await (await eventually(() => session.find(`//*[@role='option'][${xpathText(blankTheme)}]`, "xpath"))).click();
+    const focusedOption = () => session.execute("const a = document.activeElement; return a?.getAttribute('role') === 'option' ? a.textContent : null;");
+    await eventually(async () => assert.ok(await focusedOption(), "the open list has the focus"));
+    await (await session.activeElement()).type(blankTheme.split(" ")[0]);
+    await eventually(async () => assert.equal(await focusedOption(), blankTheme));
+    await (await session.activeElement()).type(Key.enter);
 
     const theme = JSON.parse(readFileSync(join(settings.pageDir, "themes", `${blankTheme}.json`), "utf8"));
     await eventually(async () => {
