@@ -10,6 +10,7 @@
 #include "database/setup.h"
 #include "lib/run_application.h"
 #include "platform/broken_pipe.h"
+#include "platform/standard_streams.h"
 #include "platform/thread_name.h"
 
 namespace ornifen {
@@ -53,6 +54,7 @@ int program_entry() {
 }
 
 int process_entry(int, char**) {
+  platform::attach_missing_standard_streams();
   platform::name_current_thread("main");
   platform::report_broken_pipes_as_errors();
   try {

@@ -144,6 +144,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "#Note\r\n\r\n```toml\r\n[[card]]\r\ntitle = \"a\"\r\nhint = \"h\"\r\n"
                   "description = \"d\"\r\nexample = \"e\"\r\n```\r\n\r\nAfter\r\n",
                   {one_card("a")}},
+        FoundCase{"NulCharacterBecomesAReplacementCharacter",
+                  fenced("toml", one_card_toml(std::string("a\0b", 3))),
+                  {one_card("a\xEF\xBF\xBD"
+                            "b")}},
         FoundCase{"NonAsciiTexts", fenced("toml", one_card_toml("café ☕")), {one_card("café ☕")}}),
     [](const testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 

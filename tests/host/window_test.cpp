@@ -195,6 +195,27 @@ TEST(ProgramWindow, AQuitRequestOfTheSystemEndsTheLoopWithStatusZero) {
   fs::remove_all(home);
 }
 
+TEST(ProgramWindow, StartedWithoutStandardStreamsItBehavesTheSame) {
+  const fs::path home = fresh_folder();
+  ChildProcess program({"/bin/sh", "-c", "exec \"$0\" <&- >&- 2>&-", env("ORNIFEN_PROGRAM")},
+                       {{"HOME", home.string()}, {"XDG_DATA_HOME", ""}},
+                       (home / "stderr.txt").string());
+  const std::string window = find_window(60s);
+  ASSERT_FALSE(window.empty());
+  // The missing streams lead to the null device, so the program's lines go nowhere rather
+  // than into whatever file or connection would otherwise have taken their place.
+  for (int stream : {0, 1, 2}) {
+    const fs::path link =
+        "/proc/" + std::to_string(program.pid()) + "/fd/" + std::to_string(stream);
+    EXPECT_EQ(fs::read_symlink(link), "/dev/null") << stream;
+  }
+  std::this_thread::sleep_for(1s);
+  EXPECT_FALSE(program.wait(0ms));
+  capture(env("ORNIFEN_REQUEST_CLOSE") + " " + window);
+  EXPECT_EQ(program.wait(10s), 0);
+  fs::remove_all(home);
+}
+
 TEST(ProgramWindow, WithoutADisplayTheApplicationCannotBeBuiltAndEndsWith101) {
   const fs::path home = fresh_folder();
   ChildProcess program({env("ORNIFEN_PROGRAM")},

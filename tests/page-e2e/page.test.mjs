@@ -70,6 +70,7 @@ describe("page shell", () => {
     await sessionsTab.click();
     await page.waitForURL(`${server.url}/sessions`);
     await console.waitFor((line) => line.text === "change menu /sessions");
+    await page.getByText("No session selected").waitFor();
     const changes = console.lines.filter((line) => line.text.startsWith("change menu "));
     assert.deepEqual(changes.map(text), ["change menu /notes", "change menu /sessions"]);
     await page.goBack();
@@ -193,7 +194,7 @@ describe("main road", () => {
     // Finishing does not refresh the list; showing the page again does.
     assert.match(await entry.innerText(), /Sessions run: 0/);
     await page.getByRole("tab", { name: "Notes" }).click();
-    await page.getByText("Capitals of Europe").first().waitFor();
+    await page.getByPlaceholder("Search").waitFor();
     await page.getByRole("tab", { name: "Study Sessions" }).click();
     await page.locator("button", { hasText: "Sessions run: 1" }).waitFor();
     assert.match(await entry.innerText(), /Sessions run: 1/);
