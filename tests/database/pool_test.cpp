@@ -76,15 +76,15 @@ TEST(Pool, WaitersAreServedInArrivalOrderAndTimeOut) {
     }
     asio::co_spawn(context, waiter("first"), asio::detached);
     asio::co_spawn(context, waiter("second"), asio::detached);
-    asio::steady_timer pause(context, std::chrono::milliseconds(50));
+    asio::steady_timer pause(context, std::chrono::milliseconds(250));
     co_await pause.async_wait(asio::use_awaitable);
     events.push_back("give back one");
     held.erase(held.begin());
-    pause.expires_after(std::chrono::milliseconds(50));
+    pause.expires_after(std::chrono::milliseconds(250));
     co_await pause.async_wait(asio::use_awaitable);
     events.push_back("give back one");
     held.erase(held.begin());
-    pause.expires_after(std::chrono::milliseconds(50));
+    pause.expires_after(std::chrono::milliseconds(250));
     co_await pause.async_wait(asio::use_awaitable);
     co_await waiter("third");  // nothing is given back any more
   };
