@@ -13,13 +13,6 @@ commands::ReplyHandle answer_once(commands::ReplyHandle reply) {
   };
 }
 
-std::string command_not_found_text(std::string_view name) {
-  std::string text = "Command ";
-  text += name;
-  text += " not found";
-  return text;
-}
-
 std::string not_for_remote_pages_text(std::string_view name) {
   std::string text = "Command ";
   text += name;
@@ -52,7 +45,8 @@ void CommandRouter::route(commands::CommandRequest request, const Caller& caller
       reply(false, not_for_remote_pages_text(request.name));
       return;
     }
-    if (!handler_ || !handler_(host_, request)) reply(false, command_not_found_text(request.name));
+    if (!handler_ || !handler_(host_, request))
+      reply(false, commands::command_not_found_text(request.name));
     return;
   }
 

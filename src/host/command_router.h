@@ -29,7 +29,6 @@ struct Caller {
 commands::ReplyHandle answer_once(commands::ReplyHandle reply);
 
 // The rejection texts of calls that no command takes.
-std::string command_not_found_text(std::string_view name);
 std::string not_implemented_text(std::string_view command_id);
 std::string not_for_remote_pages_text(std::string_view name);
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -26,6 +27,11 @@ using InvokePayload = std::variant<Json, BytesPayload>;
 // Answers the call exactly once: ok resolves the page's call with `value` (status 200),
 // otherwise it is rejected with `value` (status 400). May be called from any thread.
 using ReplyHandle = std::function<void(bool ok, Json value)>;
+
+// Every host's rejection of a name that no command takes: "Command <name> not found".
+inline std::string command_not_found_text(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
 
 struct CommandRequest {
   std::string name;

@@ -45,8 +45,4 @@ bool dispatch_command(CommandHost& host, CommandRequest& request) {
   return true;
 }
 
-std::string command_not_found_text(std::string_view name) {
-  return "Command " + std::string(name) + " not found";
-}
-
 }  // namespace ornifen::commands

@@ -21,9 +21,6 @@ namespace ornifen::commands {
 // unanswered: the host answers it with command_not_found_text. Never waits.
 bool dispatch_command(CommandHost& host, CommandRequest& request);
 
-// The host's rejection for a name that is no command: "Command <name> not found".
-std::string command_not_found_text(std::string_view name);
-
 // The stateless handler object a host keeps; every call dispatches.
 struct CommandHandler {
   bool operator()(CommandHost& host, CommandRequest& request) const {
