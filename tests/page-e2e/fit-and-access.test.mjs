@@ -316,7 +316,7 @@ describe("the page with many notes", () => {
     await page.keyboard.press("End");
     await page.keyboard.type(" and more", { delay: 20 });
     await entryOf(page, "TODO and more").waitFor();
-    await eventually(async () => assert.ok(host.calls.slice(from).every((call) => call.reply)));
+    await eventually(async () => assert.ok(host.calls.slice(from).every((call) => call.repliedAt)));
     const made = host.calls.slice(from);
     assert.equal(HeadlessHost.mostInFlight(made.filter((call) => call.cmd === "note_select")), 1);
     assert.equal(HeadlessHost.mostInFlight(made.filter((call) => call.cmd === "note_update")), 1);

@@ -98,27 +98,35 @@ export class HeadlessHost {
     return join(this.home, ".local", "share", "com.ornifen.dev", "db.sqlite");
   }
 
+  // A reply line is read only as far as its id: a list of thousands of notes is megabytes of
+  // text, and the page parses it itself, as it does a reply of the program's own bridge. The
+  // record parses it when a test looks at it.
   receive(line) {
-    let reply;
-    try {
-      reply = JSON.parse(line);
-    } catch {
-      reply = null;
-    }
-    const isReply = reply && typeof reply === "object" && typeof reply.id === "number" && ("ok" in reply || "err" in reply);
-    if (!isReply || !this.pending.has(reply.id)) {
+    const head = /^\{"id":(\d+),"(?:ok|err)":/.exec(line);
+    const id = head ? Number(head[1]) : null;
+    if (id === null || !this.pending.has(id)) {
       this.progress.push(line);
       return;
     }
-    const { resolve: answer, record } = this.pending.get(reply.id);
-    this.pending.delete(reply.id);
+    const { resolve: answer, record } = this.pending.get(id);
+    this.pending.delete(id);
     record.repliedAt = performance.now();
-    record.reply = "err" in reply ? { err: reply.err } : { ok: reply.ok };
-    answer(record.reply);
+    let parsed;
+    Object.defineProperty(record, "reply", {
+      enumerable: true,
+      get() {
+        if (!parsed) {
+          const reply = JSON.parse(line);
+          parsed = "err" in reply ? { err: reply.err } : { ok: reply.ok };
+        }
+        return parsed;
+      },
+    });
+    answer(line);
   }
 
-  /** Sends one command; resolves with {ok: value} or {err: value}. */
-  send(cmd, args = {}) {
+  /** Sends one command; resolves with its reply line as the host wrote it. */
+  sendForLine(cmd, args = {}) {
     const id = this.nextId++;
     const record = { cmd, args, sentAt: performance.now() };
     this.calls.push(record);
@@ -126,6 +134,13 @@ export class HeadlessHost {
       this.pending.set(id, { resolve, reject, record });
       this.process.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
     });
+  }
+
+  /** Sends one command; resolves with {ok: value} or {err: value}. */
+  async send(cmd, args = {}) {
+    const line = await this.sendForLine(cmd, args);
+    const reply = JSON.parse(line);
+    return "err" in reply ? { err: reply.err } : { ok: reply.ok };
   }
 
   /** Sends one command and gives its success value, or throws its error value. */
@@ -187,11 +202,14 @@ export async function launchBrowser(host, { viewport = { width: 1300, height: 80
     args: chromiumArgs,
     viewport,
   });
-  await context.exposeFunction("__ornifenHostCall", (cmd, args) => host.send(cmd, args));
+  await context.exposeFunction("__ornifenHostCall", (cmd, args) => host.sendForLine(cmd, args));
   await context.addInitScript(() => {
     window.__ornifen__ = {
       invoke: (cmd, args) =>
-        window.__ornifenHostCall(cmd, args ?? {}).then((reply) => ("err" in reply ? Promise.reject(reply.err) : reply.ok)),
+        window.__ornifenHostCall(cmd, args ?? {}).then((line) => {
+          const reply = JSON.parse(line);
+          return "err" in reply ? Promise.reject(reply.err) : reply.ok;
+        }),
     };
   });
   return {
