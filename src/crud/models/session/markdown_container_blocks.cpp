@@ -801,11 +801,25 @@ class ContainerBlockWalk {
     }
   }
 
+  // Every line end (LF, CR LF or a lone CR) is delivered as "\n", as md4c's walk does.
   void emit_code_line(std::size_t columns, std::size_t from, std::size_t to) {
     std::string_view line = text_.substr(from, to - from);
-    const bool crlf = line.ends_with("\r\n");
-    if (crlf) line.remove_suffix(2);
-    if (columns == 0 && !crlf && line.find('\0') == std::string_view::npos) {
+    bool ends_line = false;
+    if (line.ends_with("\r\n")) {
+      line.remove_suffix(2);
+      ends_line = true;
+    } else if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+      ends_line = true;
+    } else if (line.ends_with('\n')) {
+      if (columns == 0 && line.find('\0') == std::string_view::npos) {
+        visitor_.on_code_text(line);
+        return;
+      }
+      line.remove_suffix(1);
+      ends_line = true;
+    }
+    if (columns == 0 && !ends_line && line.find('\0') == std::string_view::npos) {
       if (!line.empty()) visitor_.on_code_text(line);
       return;
     }
@@ -817,7 +831,7 @@ class ContainerBlockWalk {
         copy += c;
       }
     }
-    if (crlf) copy += '\n';
+    if (ends_line) copy += '\n';
     if (!copy.empty()) visitor_.on_code_text(copy);
   }
 
