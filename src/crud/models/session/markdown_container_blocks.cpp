@@ -938,14 +938,15 @@ class ContainerBlockWalk {
 
 bool may_hold_footnote_or_definition(std::string_view markdown) {
   if (markdown.find("[^") != std::string_view::npos) return true;
-  bool only_prefixes = true;  // the line so far holds nothing but blanks and quote markers
-  for (const char c : markdown) {
-    if (is_line_end(c)) {
-      only_prefixes = true;
-    } else if (only_prefixes) {
-      if (c == ':') return true;
-      only_prefixes = c == ' ' || c == '\t' || c == '>';
+  // Colons are looked up at memchr speed; only blanks and quote markers may stand before a
+  // definition marker on its line.
+  for (std::size_t colon = markdown.find(':'); colon != std::string_view::npos;
+       colon = markdown.find(':', colon + 1)) {
+    std::size_t before = colon;
+    while (before > 0 && (is_blank(markdown[before - 1]) || markdown[before - 1] == '>')) {
+      --before;
     }
+    if (before == 0 || is_line_end(markdown[before - 1])) return true;
   }
   return false;
 }
