@@ -183,6 +183,8 @@ asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
       statement(session_finish_sql, optional_value(session.latest_run),
                 database::sql_integer(session.session_count), optional_value(session.id)));
   if (!updated) co_return error_with_prefix(session_update_failed, updated.error());
+  // The trace locations here are fixed locations of the trace format, not positions in this
+  // file; they stay as they are when its lines change.
   console::trace("src/crud/models/session:148:5", "&session", study_session_debug(session));
   console::trace("src/crud/models/session:149:5", "result.rows_affected()",
                  std::to_string(updated->rows_affected));
