@@ -312,6 +312,54 @@ bool html_block_complete_tag(std::string_view text, std::size_t at) {
   return blank_rest(text, i + 1).has_value();
 }
 
+// The number of columns of a table's delimiter row ("| :-- | --: |") at `at`, or 0 when the
+// line is none.
+std::size_t delimiter_row_columns(std::string_view text, std::size_t at) {
+  std::size_t i = at;
+  while (i < text.size() && text[i] == ' ' && i - at < 4) ++i;
+  if (i - at > 3 || at_line_end(text, i)) return 0;
+  if (text[i] == '|') ++i;
+  std::size_t columns = 0;
+  bool column_open = false;
+  bool hyphen_in_column = false;
+  bool any_hyphen = false;
+  for (; i < text.size() && !is_line_end(text[i]); ++i) {
+    const char c = text[i];
+    if (c == ' ') continue;
+    if (c == ':' || c == '-') {
+      column_open = true;
+      if (c == '-') hyphen_in_column = any_hyphen = true;
+    } else if (c == '|') {
+      if (!hyphen_in_column) return 0;
+      ++columns;
+      column_open = hyphen_in_column = false;
+    } else {
+      return 0;
+    }
+  }
+  if (column_open) ++columns;
+  return any_hyphen ? columns : 0;
+}
+
+// The number of cells of a table's header line from `at`: its pipes (a pipe right after a
+// backslash is text), less a leading one, plus one unless the last is at the line's end.
+std::size_t header_columns(std::string_view text, std::size_t at) {
+  std::size_t pipes = 0;
+  std::size_t last_pipe = at;
+  std::size_t i = at;
+  for (; i < text.size() && !is_line_end(text[i]); ++i) {
+    if (text[i] == '|' && !(i > at && text[i - 1] == '\\')) {
+      ++pipes;
+      last_pipe = i;
+    }
+  }
+  if (pipes == 0) return 0;
+  std::size_t first = at;
+  while (first < i && is_blank(text[first])) ++first;
+  if (text[first] == '|') --pipes;
+  return blank_rest(text, last_pipe + 1) ? pipes : pipes + 1;
+}
+
 // Where a footnote definition's content begins (past "[^label]:"), when one starts at `at`.
 // Labels stay on one line.
 std::optional<std::size_t> footnote_content_start(std::string_view text, std::size_t at) {
@@ -597,7 +645,40 @@ class ContainerBlockWalk {
     return false;
   }
 
-  bool ends_paragraph(std::size_t at, bool all_open, std::size_t matched, bool in_paragraph) {
+  // Where the body rows of a table start, when the line at `at` is a table's header: the next
+  // line, within all open containers, is a delimiter row with as many columns.
+  std::optional<std::size_t> table_body_start(std::size_t at) {
+    const std::size_t header = header_columns(text_, at);
+    if (header == 0) return std::nullopt;
+    const std::size_t line_end = next_line(text_, at);
+    if (line_end >= text_.size()) return std::nullopt;
+    LineCursor next(text_, line_end);
+    if (match_containers(next) < open_.size()) return std::nullopt;
+    if (delimiter_row_columns(text_, next.pos) != header) return std::nullopt;
+    return next_line(text_, next.pos);
+  }
+
+  // Rows go on while all containers do (no lazy rows) and nothing ends a paragraph; a row
+  // without cells ends the table too.
+  std::size_t table_rows(std::size_t at) {
+    last_block() = LastBlock::kOther;
+    while (at < text_.size()) {
+      LineCursor cursor(text_, at);
+      const std::size_t matched = match_containers(cursor);
+      if (matched < open_.size()) return at;
+      cursor.skip_all_blanks();
+      if (ends_paragraph(cursor.pos, true, matched, false, false)) return at;
+      std::size_t cells = cursor.pos;
+      if (text_[cells] == '|') ++cells;
+      while (cells < text_.size() && is_space_within_line(text_[cells])) ++cells;
+      if (at_line_end(text_, cells)) return at;
+      at = next_line(text_, cursor.pos);
+    }
+    return at;
+  }
+
+  bool ends_paragraph(std::size_t at, bool all_open, std::size_t matched, bool in_paragraph,
+                      bool table_may_interrupt = true) {
     if (at_line_end(text_, at)) return true;
     if (thematic_break(text_, at) || atx_heading(text_, at) || code_fence(text_, at)) return true;
     const char c = text_[at];
@@ -616,7 +697,9 @@ class ContainerBlockWalk {
          (matched < open_.size() && open_[matched].kind == ContainerKind::kDefinition))) {
       return true;
     }
-    return footnote_content_start(text_, at).has_value();
+    if (footnote_content_start(text_, at)) return true;
+    // A table whose header line begins with a pipe may interrupt a paragraph.
+    return table_may_interrupt && c == '|' && table_body_start(at).has_value();
   }
 
   // One block that starts at the line at `start`, with the containers it opens; returns where
@@ -778,6 +861,10 @@ class ContainerBlockWalk {
       close_list();
     }
     last_block() = kind;
+    if (const std::optional<std::size_t> rows = table_body_start(start)) {
+      if (kind == LastBlock::kParagraphInDefinitionList) close_list();
+      return table_rows(*rows);
+    }
 
     for (std::size_t at = start;;) {
       const std::size_t line_end = next_line(text_, at);

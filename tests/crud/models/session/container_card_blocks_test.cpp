@@ -152,6 +152,12 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       {}},
         ContainerCase{"MarkerWithoutTermIsText", ": ```toml\nline\n", {}, {}},
+        // A table is no term: the ": " line is one of its rows, and the indented fence that
+        // ends the rows opens a block of its own.
+        ContainerCase{"MarkerAfterTableIsText",
+                      "a | b\n--|--\n: ```toml\n" + prefixed("  ", kCardA) + "  ```\n",
+                      {{false, ""}},
+                      {}},
         // A blank line and then an unindented line end the footnote; an indented code block
         // at the top level is still no card block.
         ContainerCase{
