@@ -127,6 +127,35 @@ std::optional<std::size_t> thematic_break(std::string_view text, std::size_t at)
   return next_line(text, i) - at;
 }
 
+// Whether a thematic break starts at a position, asked for many positions of one line (each
+// nested list marker asks) without scanning the rest of the line each time.
+class ThematicBreakLookup {
+ public:
+  bool starts_at(std::string_view text, std::size_t at) {
+    if (at < line_from_ || at >= line_end_) {
+      line_from_ = at;
+      line_end_ = at;
+      while (line_end_ < text.size() && !is_line_end(text[line_end_])) ++line_end_;
+      // The longest tail of the line that holds blanks and one character only.
+      mark_ = 0;
+      tail_ = line_end_;
+      for (; tail_ > at; --tail_) {
+        const char c = text[tail_ - 1];
+        if (is_blank(c)) continue;
+        if (mark_ == 0) mark_ = c;
+        if (c != mark_) break;
+      }
+    }
+    return at >= tail_ && text[at] == mark_ && thematic_break(text, at).has_value();
+  }
+
+ private:
+  std::size_t line_from_ = 1;
+  std::size_t line_end_ = 0;
+  std::size_t tail_ = 0;
+  char mark_ = 0;
+};
+
 bool atx_heading(std::string_view text, std::size_t at) {
   std::size_t i = at;
   while (i < text.size() && text[i] == '#' && i - at < 7) ++i;
@@ -460,6 +489,7 @@ class ContainerBlockWalk {
   bool innermost_is(ContainerKind kind) { return !open_.empty() && open_.back().kind == kind; }
 
   void push(Container container) {
+    if (container.kind == ContainerKind::kBlockQuote) quote_levels_.push_back(open_.size());
     open_.push_back(container);
     last_block_.push_back(LastBlock::kNothing);
   }
@@ -467,6 +497,7 @@ class ContainerBlockWalk {
   void pop() {
     const Container closed = open_.back();
     open_.pop_back();
+    if (closed.kind == ContainerKind::kBlockQuote) quote_levels_.pop_back();
     last_block_.pop_back();
     last_block() =
         closed.kind == ContainerKind::kDefinition ? LastBlock::kDefinition : LastBlock::kOther;
@@ -481,6 +512,12 @@ class ContainerBlockWalk {
   std::size_t match_containers(LineCursor& cursor) const {
     std::size_t matched = 0;
     for (const Container& container : open_) {
+      // At the line's end every container but a block quote goes on, so a blank line costs
+      // no step per container, however deep the lists nest.
+      if (cursor.columns_left == 0 && cursor.at_end_of_line()) {
+        const auto quote = std::lower_bound(quote_levels_.begin(), quote_levels_.end(), matched);
+        return quote == quote_levels_.end() ? open_.size() : *quote;
+      }
       switch (container.kind) {
         case ContainerKind::kBlockQuote: {
           const LineCursor before = cursor;
@@ -556,13 +593,13 @@ class ContainerBlockWalk {
 
   // A list item marker at the cursor, which must be past `outer` columns of indentation; the
   // item's lines then need `indent` columns.
-  static std::optional<Marker> scan_list_marker(LineCursor& cursor, std::size_t outer) {
+  std::optional<Marker> scan_list_marker(LineCursor& cursor, std::size_t outer) {
     const LineCursor before = cursor;
     const std::string_view text = cursor.text;
     if (cursor.pos < text.size()) {
       const char c = text[cursor.pos];
       if (c == '-' || c == '+' || c == '*') {
-        if (!thematic_break(text, cursor.pos)) {
+        if (!thematic_breaks_.starts_at(text, cursor.pos)) {
           ++cursor.pos;
           if (cursor.skip_columns(1) || cursor.at_end_of_line()) {
             return finish_marker(cursor, c, outer + 2);
@@ -1015,8 +1052,10 @@ class ContainerBlockWalk {
   std::string_view text_;
   CodeBlockVisitor& visitor_;
   std::vector<Container> open_;
-  std::vector<LastBlock> last_block_;  // one entry per level: the root, then each container
-  bool item_began_blank_ = false;      // the newest list item or definition began blank
+  std::vector<LastBlock> last_block_;      // one entry per level: the root, then each container
+  std::vector<std::size_t> quote_levels_;  // where in open_ the block quotes stand, ascending
+  ThematicBreakLookup thematic_breaks_;
+  bool item_began_blank_ = false;  // the newest list item or definition began blank
   bool last_line_blank_ = false;
   bool stopped_ = false;
 };
