@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "test_folder.h"
+
 namespace {
 
 using nlohmann::json;
@@ -25,12 +27,7 @@ struct HostRun {
 
 class HeadlessHostLines : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(ORNIFEN_TEST_OUTPUT_DIR) / (std::string("headless.") + test->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "data");
-  }
+  void SetUp() override { fs::create_directories(folder_ / "data"); }
 
   HostRun run(const std::vector<std::string>& lines) {
     {
@@ -58,7 +55,8 @@ class HeadlessHostLines : public ::testing::Test {
     return result;
   }
 
-  fs::path folder_;
+  ornifen::testing::TestFolder test_folder_;
+  fs::path folder_ = test_folder_.path();
 };
 
 TEST_F(HeadlessHostLines, AnswersEveryRequestOnItsOwnLine) {
