@@ -103,4 +103,29 @@ TEST_F(HeadlessHostLines, NotesPersistInTheDatabaseFileAcrossRuns) {
   EXPECT_EQ(notes[0]["created_at"], "2024-08-29 13:51:26");  // kept from the seed
 }
 
+TEST_F(HeadlessHostLines, RefusesLinesNestedTooDeepAndAnswersTheNext) {
+  const auto nested = [](std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  const std::vector<std::string> lines = {
+      R"({"id":1,"cmd":"note_select","args":{}})",
+      R"({"id":2,"cmd":"note_select","args":)" + nested(100'000) + "}",
+      R"({"id":)" + nested(100'000) + R"(,"cmd":"note_select","args":{}})",
+      R"({"id":3,"cmd":"note_delete","args":{"id":1,"x":)" + nested(1'000'000) + "}}",
+      R"({"id":)" + nested(1'000'000) + R"(,"cmd":"note_delete","args":{"id":1}})",
+      R"({"id":4,"cmd":"note_select","args":{}})",
+  };
+  HostRun result = run(lines);
+  EXPECT_EQ(result.status, 0);
+  ASSERT_EQ(result.replies.size(), 2u);
+  EXPECT_TRUE(result.replies[1]["ok"].is_string());
+  // The refused lines deleted nothing: both seed notes are still there.
+  ASSERT_TRUE(result.replies[4]["ok"].is_string());
+  EXPECT_EQ(json::parse(result.replies[4]["ok"].get<std::string>()).size(), 2u);
+  const std::string refusal =
+      R"({"id":null,"err":"invalid request line: expected {\"id\":n,\"cmd\":name,\"args\":value}"})";
+  EXPECT_EQ(result.other_lines, (std::vector<std::string>{"database file created", refusal, refusal,
+                                                          refusal, refusal}));
+}
+
 }  // namespace
