@@ -69,6 +69,12 @@ inline std::string read_file(const std::filesystem::path& path) {
   return buffer.str();
 }
 
+// The path as SQLite takes it: UTF-8 text (a path's own characters are wide on Windows).
+inline std::string utf8_path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -78,7 +84,7 @@ inline void write_file(const std::filesystem::path& path, std::string_view bytes
 class DirectDatabase {
  public:
   explicit DirectDatabase(const std::filesystem::path& file) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(utf8_path(file).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
       ADD_FAILURE() << "cannot open " << file << ": " << sqlite3_errmsg(db_);
     }
   }
