@@ -213,6 +213,33 @@ Result<void> Session::execute_script(const std::string& sql) {
   return {};
 }
 
+void Session::roll_back() {
+  if (db_ == nullptr || sqlite3_get_autocommit(db_) != 0) return;
+  (void)execute(Statement("ROLLBACK"));
+  if (sqlite3_get_autocommit(db_) == 0) close();
+}
+
+Result<void> Session::run_batch(const UnitOfWork& work) {
+  Result<void> outcome = work(*this);
+  roll_back();
+  return outcome;
+}
+
+Result<void> Session::run_transaction(const UnitOfWork& work) {
+  // IMMEDIATE takes the write lock up front (waiting within the busy time-out), so the work
+  // never fails half-way for want of it.
+  if (auto begun = execute(Statement("BEGIN IMMEDIATE")); !begun) return std::move(begun).error();
+  Result<void> outcome = work(*this);
+  if (outcome) {
+    auto committed = execute(Statement("COMMIT"));
+    if (committed) return outcome;
+    outcome = std::move(committed).error();
+  }
+  // SQLite has already rolled back after some failures (a full disk, an I/O error).
+  roll_back();
+  return outcome;
+}
+
 struct ConnectionWorker::Shared {
   std::mutex mutex;
   std::condition_variable wake;

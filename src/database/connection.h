@@ -21,7 +21,7 @@ namespace ornifen::database {
 Error database_error(int extended_code, std::string_view message);
 
 // The sqlite3 handle and its prepared-statement cache; lives on the worker thread.
-class Session {
+class Session final : public StatementRunner {
  public:
   Session() = default;
   Session(const Session&) = delete;
@@ -33,9 +33,14 @@ class Session {
   bool is_open() const { return db_ != nullptr; }
 
   // One statement with its parameters; its prepared form is kept in the cache.
-  Result<QueryResult> execute(const Statement& statement);
+  Result<QueryResult> execute(const Statement& statement) override;
   // Several statements without parameters, run in order until one fails.
   Result<void> execute_script(const std::string& sql);
+
+  // Runs `work`; a transaction that it leaves open is rolled back.
+  Result<void> run_batch(const UnitOfWork& work);
+  // Runs `work` between BEGIN IMMEDIATE and COMMIT; on any failure nothing of it stays.
+  Result<void> run_transaction(const UnitOfWork& work);
 
  private:
   struct CachedStatement {
@@ -43,6 +48,9 @@ class Session {
     std::shared_ptr<const std::vector<std::string>> column_names;
   };
   Error last_error() const;
+  // Ends an open transaction without keeping its changes; a connection that cannot leave
+  // its transaction is closed, so the pool never lends it out again.
+  void roll_back();
   Result<CachedStatement*> prepare_cached(const std::string& sql);
   void close();
 

@@ -230,30 +230,47 @@ asio::awaitable<Result<DatabasePool>> DatabasePool::connect(PoolOptions options)
   co_return pool;
 }
 
-asio::awaitable<Result<QueryResult>> DatabasePool::execute(Statement statement) const {
-  // Not a coroutine: the statement moves into the operation before the caller suspends.
-  return asio::async_initiate<const asio::use_awaitable_t<>&, void(Result<QueryResult>)>(
-      [](auto handler, std::shared_ptr<PoolState> state, Statement statement) {
+// Acquires a connection, runs `job` on its worker and gives the connection back before the
+// caller resumes with the job's result. Not a coroutine: the job moves into the operation
+// before the caller suspends.
+template <class T, class Job>
+asio::awaitable<T> run_on_pooled_worker(std::shared_ptr<PoolState> state, Job job) {
+  return asio::async_initiate<const asio::use_awaitable_t<>&, void(T)>(
+      [](auto handler, std::shared_ptr<PoolState> state, Job job) {
         auto executor = asio::get_associated_executor(handler);
-        auto deliver = deliver_to<Result<QueryResult>>(std::move(handler));
-        state->acquire(executor, [state, deliver, statement = std::move(statement)](
-                                     Result<WorkerPtr> acquired) mutable {
+        auto deliver = deliver_to<T>(std::move(handler));
+        state->acquire(executor, [state, deliver,
+                                  job = std::move(job)](Result<WorkerPtr> acquired) mutable {
           if (!acquired) {
             deliver(std::move(acquired).error());
             return;
           }
-          // The connection goes back to the pool before the caller resumes.
           auto owned = std::make_shared<WorkerPtr>(std::move(acquired).value());
           ConnectionWorker* worker = owned->get();
-          worker->submit(
-              [state, deliver, owned, statement = std::move(statement)](Session& session) mutable {
-                auto result = session.execute(statement);
-                state->release(std::move(*owned));
-                deliver(std::move(result));
-              });
+          worker->submit([state, deliver, owned, job = std::move(job)](Session& session) mutable {
+            T result = job(session);
+            state->release(std::move(*owned));
+            deliver(std::move(result));
+          });
         });
       },
-      asio::use_awaitable, state_, std::move(statement));
+      asio::use_awaitable, std::move(state), std::move(job));
+}
+
+asio::awaitable<Result<QueryResult>> DatabasePool::execute(Statement statement) const {
+  return run_on_pooled_worker<Result<QueryResult>>(
+      state_,
+      [statement = std::move(statement)](Session& session) { return session.execute(statement); });
+}
+
+asio::awaitable<Result<void>> DatabasePool::run_batch(UnitOfWork work) const {
+  return run_on_pooled_worker<Result<void>>(
+      state_, [work = std::move(work)](Session& session) { return session.run_batch(work); });
+}
+
+asio::awaitable<Result<void>> DatabasePool::run_transaction(UnitOfWork work) const {
+  return run_on_pooled_worker<Result<void>>(
+      state_, [work = std::move(work)](Session& session) { return session.run_transaction(work); });
 }
 
 asio::awaitable<Result<PooledConnection>> DatabasePool::acquire() const {

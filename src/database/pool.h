@@ -41,6 +41,14 @@ class DatabasePool {
   // Acquires a connection, runs one statement on it and gives the connection back.
   asio::awaitable<Result<QueryResult>> execute(Statement statement) const;
 
+  // Acquires a connection and hands `work` to its worker as one job, so its statements run
+  // back to back without a hand-off each; the connection goes back afterwards. Yields the
+  // work's own result, or the acquire's failure.
+  asio::awaitable<Result<void>> run_batch(UnitOfWork work) const;
+  // The same inside one transaction (BEGIN IMMEDIATE ... COMMIT): when the work fails, or the
+  // begin or the commit does, nothing of it is stored. Yields the first failure.
+  asio::awaitable<Result<void>> run_transaction(UnitOfWork work) const;
+
   // Acquires a connection for several statements (a transaction, the migrations run).
   // An idle connection is handed out when nobody waits, else a new one is opened while fewer
   // than the maximum exist, else the caller waits in a first-come-first-served queue; it

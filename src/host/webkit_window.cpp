@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "assets/asset_resolver.h"
+#include "bridge/call_json.h"
 #include "host/app_origin.h"
 #include "host/page_scripts.h"
 
@@ -17,7 +18,7 @@
 namespace ornifen::host {
 namespace {
 
-using commands::Json;
+using bridge::Json;
 
 // One page call's way back. WebKit's reply and the script context may only be touched on
 // the main thread, while the command answers from the host run time's threads: an answer is
@@ -82,7 +83,7 @@ class BridgeReply {
   JSCContext* context_;
 };
 
-commands::ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* context) {
+bridge::ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* context) {
   auto target = std::make_shared<BridgeReply>(reply, context);
   return [target](bool ok, Json value) { BridgeReply::answer(target, ok, value); };
 }
@@ -91,18 +92,17 @@ commands::ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* 
 // {"cmd": name, "bytes": [0..255, ...]}.
 struct BridgeCall {
   std::string name;
-  commands::InvokePayload payload;
+  bridge::InvokePayload payload;
 };
 
 Result<BridgeCall> read_bridge_call(std::string_view text) {
-  const Json message = Json::parse(text, nullptr, false);
-  if (message.is_discarded() || !message.is_object() || !message.contains("cmd") ||
-      !message["cmd"].is_string()) {
+  const Json message = bridge::parse_call_json(text).value_or(Json());
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
     return Error{"the command bridge received a malformed call"};
   }
   BridgeCall call{message["cmd"].get<std::string>(), Json::object()};
   if (const auto bytes = message.find("bytes"); bytes != message.end()) {
-    commands::BytesPayload payload;
+    bridge::BytesPayload payload;
     if (!bytes->is_array()) return Error{"the command bridge received a malformed call"};
     for (const Json& byte : *bytes) {
       if (!byte.is_number_unsigned() || byte.get<std::uint64_t>() > 255) {
@@ -293,7 +293,7 @@ gboolean WebViewWindow::on_bridge_message(WebKitUserContentManager*, JSCValue* m
 }
 
 void WebViewWindow::handle_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  commands::ReplyHandle answer = reply_handle(reply, jsc_value_get_context(message));
+  bridge::ReplyHandle answer = reply_handle(reply, jsc_value_get_context(message));
   if (!jsc_value_is_string(message)) {
     answer(false, "the command bridge received a malformed call");
     return;
@@ -313,7 +313,7 @@ void WebViewWindow::handle_bridge_message(JSCValue* message, WebKitScriptMessage
     caller.origin.remote_url = uri != nullptr ? uri : "";
   }
   options_.router->route(
-      commands::CommandRequest{std::move(call->name), std::move(call->payload), std::move(answer)},
+      bridge::CommandRequest{std::move(call->name), std::move(call->payload), std::move(answer)},
       caller);
 }
 

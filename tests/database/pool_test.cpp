@@ -4,14 +4,14 @@
 #include <asio/use_awaitable.hpp>
 #include <mutex>
 
-#include "test_support.h"
+#include "test_database.h"
 
 namespace ornifen::database {
 namespace {
 
 using testing::connect_pool;
-using testing::run;
-using testing::TempFolder;
+using testing::run_sync;
+using testing::TestFolder;
 
 std::string text_of(const SqlValue& value) {
   if (auto* text = std::get_if<SqlText>(&value)) return text->bytes;
@@ -27,11 +27,11 @@ asio::awaitable<std::string> pragma(PooledConnection& connection, std::string na
 }
 
 TEST(Pool, EveryConnectionGetsTheSettings) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
   EXPECT_EQ(pool.open_connections(), 1u);
 
-  auto settings = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
+  auto settings = run_sync([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
     std::vector<PooledConnection> leases;
     for (int i = 0; i < 10; ++i) {
       auto lease = co_await pool.acquire();
@@ -53,7 +53,7 @@ TEST(Pool, EveryConnectionGetsTheSettings) {
 }
 
 TEST(Pool, WaitersAreServedInArrivalOrderAndTimeOut) {
-  TempFolder folder;
+  TestFolder folder;
   // Long enough for ten connections to open on a loaded machine; the third waiter waits it out.
   auto pool = connect_pool(folder.path() / "db.sqlite", std::chrono::seconds(2));
   asio::io_context context;
@@ -98,7 +98,7 @@ TEST(Pool, WaitersAreServedInArrivalOrderAndTimeOut) {
 }
 
 TEST(Pool, WorksFromAnotherRunTimeAndResumesThere) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");  // made on a run time of its own
   asio::thread_pool other(2);
   auto work = [](DatabasePool pool,
@@ -119,11 +119,11 @@ TEST(Pool, WorksFromAnotherRunTimeAndResumesThere) {
 }
 
 TEST(Pool, ManyConcurrentStatementsShareAtMostTenConnections) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
   {
     Statement create{"CREATE TABLE t (x INTEGER)", {}};
-    ASSERT_TRUE(run(pool.execute(std::move(create))).ok());
+    ASSERT_TRUE(run_sync(pool.execute(std::move(create))).ok());
   }
   asio::thread_pool workers(4);
   std::mutex mutex;
@@ -144,7 +144,7 @@ TEST(Pool, ManyConcurrentStatementsShareAtMostTenConnections) {
   workers.join();
   EXPECT_TRUE(failures.empty()) << failures.front();
   Statement count{"SELECT count(*) AS n, sum(x) AS total FROM t", {}};
-  auto counted = run(pool.execute(std::move(count)));
+  auto counted = run_sync(pool.execute(std::move(count)));
   ASSERT_TRUE(counted.ok());
   EXPECT_EQ(*counted->rows.front().find("n"), SqlValue(std::int64_t{60}));
   EXPECT_EQ(*counted->rows.front().find("total"), SqlValue(std::int64_t{59 * 60 / 2}));
@@ -152,9 +152,9 @@ TEST(Pool, ManyConcurrentStatementsShareAtMostTenConnections) {
 }
 
 TEST(Pool, StatementsBindAndReadEveryKindOfValue) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
-  auto outcome = run([](DatabasePool pool) -> asio::awaitable<std::string> {
+  auto outcome = run_sync([](DatabasePool pool) -> asio::awaitable<std::string> {
     Statement create{"CREATE TABLE v (id INTEGER PRIMARY KEY, a, b, c, d, e)", {}};
     if (auto r = co_await pool.execute(std::move(create)); !r) co_return r.error().text;
     Statement insert{
@@ -196,9 +196,9 @@ TEST(Pool, StatementsBindAndReadEveryKindOfValue) {
 }
 
 TEST(Pool, StatementsMayBeTemporariesOfTheAwaitExpression) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
-  auto sizes = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::size_t>> {
+  auto sizes = run_sync([](DatabasePool pool) -> asio::awaitable<std::vector<std::size_t>> {
     // Long enough that the texts live on the heap, where a double release shows.
     std::string sql = "SELECT 'a text longer than any small-string buffer' AS t";
     std::vector<std::size_t> seen;
@@ -215,9 +215,9 @@ TEST(Pool, StatementsMayBeTemporariesOfTheAwaitExpression) {
 }
 
 TEST(Pool, FailuresCarryTheDatabaseText) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
-  auto texts = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
+  auto texts = run_sync([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
     std::vector<std::string> seen;
     Statement create{"CREATE TABLE u (x INTEGER UNIQUE)", {}};
     (void)co_await pool.execute(std::move(create));
@@ -242,11 +242,11 @@ TEST(Pool, FailuresCarryTheDatabaseText) {
 }
 
 TEST(Pool, AFileThatIsNotADatabaseFailsToConnect) {
-  TempFolder folder;
+  TestFolder folder;
   testing::write_file(folder.path() / "db.sqlite", std::string(4096, 'x'));
   PoolOptions options;
   options.path = (folder.path() / "db.sqlite").string();
-  auto pool = run(DatabasePool::connect(std::move(options)));
+  auto pool = run_sync(DatabasePool::connect(std::move(options)));
   ASSERT_FALSE(pool.ok());
   EXPECT_EQ(pool.error().text, "error returned from database: (code: 26) file is not a database");
 }

@@ -3,12 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "bridge/call_json.h"
 #include "common/console.h"
 #include "lib/commands/dispatch_command.h"
 
 namespace ornifen::headless {
 
-using commands::Json;
+using bridge::Json;
 
 CommandLineServer::CommandLineServer(database::DatabasePool pool) {
   state_.manage(std::move(pool));
@@ -32,7 +33,8 @@ void CommandLineServer::write_reply(const Json& id, bool ok, const Json& value) 
 
 void CommandLineServer::serve(std::string_view line) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
-  Json request = Json::parse(line, nullptr, false);
+  // A line nested too deep is refused unread, so even its id is unknown.
+  Json request = bridge::parse_call_json(line).value_or(Json());
   if (!request.is_object() || !request.contains("id") || !request.contains("cmd") ||
       !request["cmd"].is_string()) {
     write_reply(request.is_object() && request.contains("id") ? request["id"] : Json(nullptr),
@@ -51,10 +53,10 @@ void CommandLineServer::serve(std::string_view line) {
     if (--in_flight_ == 0) all_answered_.notify_all();
   };
   Json args = request.contains("args") ? std::move(request["args"]) : Json(nullptr);
-  commands::CommandRequest command{request["cmd"].get<std::string>(), std::move(args),
-                                   std::move(reply)};
+  bridge::CommandRequest command{request["cmd"].get<std::string>(), std::move(args),
+                                 std::move(reply)};
   if (!commands::dispatch_command(*this, command)) {
-    command.reply(false, Json(commands::command_not_found_text(command.name)));
+    command.reply(false, Json(bridge::command_not_found_text(command.name)));
   }
 }
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <type_traits>
 
+#include "bridge/command_request.h"
 #include "common/result.h"
 #include "crud/models/session/study_session.h"
-#include "lib/commands/command_request.h"
 
 namespace ornifen::commands {
 
@@ -25,29 +25,29 @@ enum class ReplyForm {
 // is rejected with `value` (a JSON string holding the error text).
 struct CommandReply {
   bool ok = false;
-  Json value;
+  bridge::Json value;
 };
 
-inline CommandReply rejection(std::string text) { return {false, Json(std::move(text))}; }
+inline CommandReply rejection(std::string text) { return {false, bridge::Json(std::move(text))}; }
 
 template <ReplyForm Form, class T>
 CommandReply make_reply(Result<T> result) {
   if (!result) return rejection(std::move(result).error().text);
   if constexpr (Form == ReplyForm::JsonText || Form == ReplyForm::IdText) {
     static_assert(std::is_same_v<T, std::string>);
-    return {true, Json(std::move(result).value())};
+    return {true, bridge::Json(std::move(result).value())};
   } else if constexpr (Form == ReplyForm::Count) {
     static_assert(std::is_same_v<T, std::uint64_t>);
-    return {true, Json(result.value())};
+    return {true, bridge::Json(result.value())};
   } else if constexpr (Form == ReplyForm::Flag) {
     static_assert(std::is_same_v<T, bool>);
-    return {true, Json(result.value())};
+    return {true, bridge::Json(result.value())};
   } else if constexpr (Form == ReplyForm::Object) {
     static_assert(std::is_same_v<T, models::StudySession>);
     return {true, models::study_session_to_json_value(result.value())};
   } else {
     static_assert(Form == ReplyForm::Nothing && std::is_same_v<T, void>);
-    return {true, Json(nullptr)};
+    return {true, bridge::Json(nullptr)};
   }
 }
 

@@ -8,6 +8,11 @@
 namespace ornifen::commands {
 namespace {
 
+using bridge::BytesPayload;
+using bridge::CommandRequest;
+using bridge::InvokePayload;
+using bridge::Json;
+
 using testing::TestCommandHost;
 
 TEST(DispatchCommand, NamesMustMatchExactly) {

@@ -11,6 +11,9 @@
 namespace ornifen::commands {
 namespace {
 
+using bridge::InvokePayload;
+using bridge::Json;
+
 using database::SqlText;
 using testing::TestCommandHost;
 

@@ -200,16 +200,26 @@ TEST_F(SessionCommands, CreateFailuresStoreNothing) {
   EXPECT_EQ(count("cards"), 0u);
 }
 
-TEST_F(SessionCommands, CreateKeepsWhatItStoredBeforeAFailingCard) {
+TEST_F(SessionCommands, CreateStoresNothingWhenACardFails) {
   const auto note = insert_note("Week 1", kThreeCardNote);
   sql("CREATE TRIGGER no_c BEFORE INSERT ON cards WHEN NEW.title = 'C' BEGIN SELECT RAISE(ABORT, "
       "'no C'); END");
-  auto created = create(static_cast<std::int32_t>(note));
+  std::string out;
+  auto created = create(static_cast<std::int32_t>(note), &out);
   ASSERT_FALSE(created.ok());
   EXPECT_EQ(created.error().text,
             "Failed to save card: error returned from database: (code: 1811) no C");
+  EXPECT_EQ(count("study_sessions"), 0u);
+  EXPECT_EQ(count("cards"), 0u);
+  // The extraction's lines stay written.
+  EXPECT_NE(out.find("Markdown parsing complete, found 3 cards.\n"), std::string::npos) << out;
+
+  // The connection went back to the pool without an open transaction.
+  sql("DROP TRIGGER no_c");
+  auto retried = create(static_cast<std::int32_t>(note));
+  ASSERT_TRUE(retried.ok()) << retried.error().text;
   EXPECT_EQ(count("study_sessions"), 1u);
-  EXPECT_EQ(rows("SELECT title FROM cards ORDER BY id"), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(rows("SELECT title FROM cards ORDER BY id"), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
-// The command bridge's side of a call from the page: the request a host hands to
-// dispatch_command, the reply handle it answers through, and what a host lends the
-// commands (its run time and its managed state). Used by the hosts and the dispatcher.
+// What a host and the application's commands say to each other about one call of the page:
+// the request a host hands to the command handler, the reply handle it answers through, and
+// what a host lends the commands (its run time and its managed state). The window host, the
+// headless host and the command dispatcher all depend on this module; it depends on none of
+// them.
 #pragma once
 
 #include <asio/any_io_executor.hpp>
@@ -12,9 +14,9 @@
 #include <variant>
 #include <vector>
 
-#include "lib/managed_state.h"
+#include "bridge/managed_state.h"
 
-namespace ornifen::commands {
+namespace ornifen::bridge {
 
 using Json = nlohmann::json;
 
@@ -48,4 +50,4 @@ class CommandHost {
   virtual const ManagedState& managed_state() const = 0;
 };
 
-}  // namespace ornifen::commands
+}  // namespace ornifen::bridge
