@@ -27,8 +27,8 @@ class GeneratorTest : public ::testing::Test {
   // The generator's exit status; its standard error lands in `errors`.
   int generate() {
     std::string command = std::string("\"") + ORNIFEN_ASSET_STORE_GEN + "\" \"" +
-                                (root / "page").string() + "\" \"" + (root / "table.cpp").string() +
-                                "\" ns::table 2> \"" + (root / "errors.txt").string() + "\"";
+                          (root / "page").string() + "\" \"" + (root / "table.cpp").string() +
+                          "\" ns::table 2> \"" + (root / "errors.txt").string() + "\"";
 #ifdef _WIN32
     // cmd.exe drops the first and the last quote of a command line that begins with one.
     command = "\"" + command + "\"";

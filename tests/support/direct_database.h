@@ -20,7 +20,8 @@ inline std::string utf8_path(const std::filesystem::path& path) {
 class DirectDatabase {
  public:
   explicit DirectDatabase(const std::filesystem::path& file) {
-    if (sqlite3_open_v2(utf8_path(file).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(utf8_path(file).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
       ADD_FAILURE() << "cannot open " << file << ": " << sqlite3_errmsg(db_);
     }
   }
