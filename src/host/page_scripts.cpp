@@ -13,6 +13,9 @@ std::string_view command_bridge_script() {
   if (window.__ornifen__) return;
   var pending = new Map();
   var lastId = 0;
+  // A reply can outlive its page: the relay posts it to this window even after a reload. A key
+  // of this document's own in every id keeps such a reply from settling a call of the next page.
+  var documentKey = Array.from(crypto.getRandomValues(new Uint32Array(2))).join('.');
 
   function bytesOf(value) {
     if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
@@ -55,7 +58,7 @@ std::string_view command_bridge_script() {
         reject(String(error));
         return;
       }
-      var id = ++lastId;
+      var id = documentKey + ':' + ++lastId;
       pending.set(id, { name: name, resolve: resolve, reject: reject });
       window.postMessage({ kind: 'ornifen:call', id: id, text: text }, '*');
     });

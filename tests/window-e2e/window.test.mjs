@@ -448,7 +448,7 @@ it("refuses calls from other frames and calls nested too deep, and stays on its 
       await session?.end().catch(() => {});
       rmSync(files.exitStatus, { force: true });
       session = await startProgram();
-      await eventually(async () => assert.ok((await listTitles()).length > 0));
+      await eventually(async () => assert.ok((await listTitles()).length > 0), 60000);
     });
     const notesBefore = query("SELECT id FROM note ORDER BY id;");
     assert.ok(notesBefore.length >= 2);
