@@ -18,6 +18,7 @@
 
 #include "database/migrations.h"
 #include "database/pool.h"
+#include "database/statement_faults.h"
 #include "test_folder.h"
 
 namespace ornifen::testing {
@@ -78,5 +79,18 @@ inline database::QueryResult sql(const database::DatabasePool& pool, std::string
   }
   return std::move(result).value();
 }
+
+// Makes statement steps fail for as long as it lives: steps `nth` to `nth + count - 1` from
+// now, over every connection, fail with SQLite's `result_code` (5 locked, 10 I/O error,
+// 13 disk full) and its text.
+class PlannedFaults {
+ public:
+  PlannedFaults(std::uint64_t nth, int result_code, std::uint64_t count = 1) {
+    database::plan_statement_faults(nth, result_code, count);
+  }
+  PlannedFaults(const PlannedFaults&) = delete;
+  PlannedFaults& operator=(const PlannedFaults&) = delete;
+  ~PlannedFaults() { database::clear_statement_faults(); }
+};
 
 }  // namespace ornifen::testing
