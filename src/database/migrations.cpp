@@ -177,7 +177,8 @@ asio::awaitable<Result<void>> run_on(PooledConnection& connection,
     applied.emplace(*version, read_checksum(row));
   }
 
-  for (const auto& [version, checksum] : applied) {
+  for (const auto& entry : applied) {
+    const std::int64_t version = entry.first;
     bool embedded = std::any_of(migrations.begin(), migrations.end(),
                                 [&](const Migration& m) { return m.version == version; });
     if (!embedded) {

@@ -4,13 +4,18 @@ namespace ornifen::host {
 
 std::string_view command_bridge_script() {
   // Arguments travel as JSON text, so the native side sees exactly what JSON.stringify
-  // makes of them; an ArrayBuffer or typed array travels as its bytes.
+  // makes of them; an ArrayBuffer or typed array travels as its bytes. The page cannot reach
+  // the message channel itself: each call goes by window.postMessage to the relay, which
+  // lives in a script world of its own, and its reply comes back the same way.
   static constexpr std::string_view kScript = R"js(
 (function () {
   'use strict';
   if (window.__ornifen__) return;
-  var handlers = window.webkit && window.webkit.messageHandlers;
-  var channel = handlers && handlers.ornifen;
+  var pending = new Map();
+  var lastId = 0;
+  // A reply can outlive its page: the relay posts it to this window even after a reload. A key
+  // of this document's own in every id keeps such a reply from settling a call of the next page.
+  var documentKey = Array.from(crypto.getRandomValues(new Uint32Array(2))).join('.');
 
   function bytesOf(value) {
     if (value instanceof ArrayBuffer) return Array.from(new Uint8Array(value));
@@ -24,13 +29,28 @@ std::string_view command_bridge_script() {
     return { cmd: cmd, args: args === undefined ? {} : args };
   }
 
+  // Only the relay of this window answers: a reply posted by any other frame is not one.
+  window.addEventListener('message', function (event) {
+    var data = event.data;
+    if (event.source !== window || !data || data.kind !== 'ornifen:reply') return;
+    var call = pending.get(data.id);
+    if (!call) return;
+    pending.delete(data.id);
+    var reply = data.reply;
+    if (data.error !== undefined) {
+      call.reject(data.error);
+    } else if (!reply || typeof reply !== 'object') {
+      call.reject('Command ' + call.name + ' ended without a reply');
+    } else if (reply.status === 200) {
+      call.resolve(reply.body);
+    } else {
+      call.reject(reply.body);
+    }
+  });
+
   function invoke(cmd, args) {
     var name = String(cmd);
     return new Promise(function (resolve, reject) {
-      if (!channel) {
-        reject('the command bridge is not available in this page');
-        return;
-      }
       var text;
       try {
         text = JSON.stringify(message(name, args));
@@ -38,17 +58,9 @@ std::string_view command_bridge_script() {
         reject(String(error));
         return;
       }
-      channel.postMessage(text).then(function (reply) {
-        if (!reply || typeof reply !== 'object') {
-          reject('Command ' + name + ' ended without a reply');
-        } else if (reply.status === 200) {
-          resolve(reply.body);
-        } else {
-          reject(reply.body);
-        }
-      }, function (error) {
-        reject(error && error.message ? error.message : String(error));
-      });
+      var id = documentKey + ':' + ++lastId;
+      pending.set(id, { name: name, resolve: resolve, reject: reject });
+      window.postMessage({ kind: 'ornifen:call', id: id, text: text }, '*');
     });
   }
 
@@ -57,6 +69,46 @@ std::string_view command_bridge_script() {
     enumerable: false,
     configurable: false,
     writable: false
+  });
+})();
+)js";
+  return kScript;
+}
+
+std::string_view bridge_relay_script() {
+  // Runs in the bridge's own script world, where alone the message channel exists. It passes
+  // on every call posted to this window: the window's own page sends the call text as it is;
+  // a call from any other frame goes with that frame's origin, and the host refuses it. The
+  // reply goes back to the frame that posted the call.
+  static constexpr std::string_view kScript = R"js(
+(function () {
+  'use strict';
+  var channel = window.webkit.messageHandlers.ornifen;
+  window.addEventListener('message', function (event) {
+    var data = event.data;
+    var source = event.source;
+    if (!source || !data || typeof data !== 'object' || data.kind !== 'ornifen:call' ||
+        typeof data.text !== 'string') {
+      return;
+    }
+    var own = source === window;
+    var target = own || !event.origin || event.origin === 'null' ? '*' : event.origin;
+    var id = data.id;
+    function answer(fields) {
+      fields.kind = 'ornifen:reply';
+      fields.id = id;
+      try {
+        source.postMessage(fields, target);
+      } catch (error) {
+        // the frame has gone
+      }
+    }
+    var sent = own ? data.text : { frame: String(event.origin), call: data.text };
+    channel.postMessage(sent).then(function (reply) {
+      answer({ reply: reply });
+    }, function (error) {
+      answer({ error: error && error.message ? error.message : String(error) });
+    });
   });
 })();
 )js";

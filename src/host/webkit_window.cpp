@@ -117,6 +117,43 @@ Result<BridgeCall> read_bridge_call(std::string_view text) {
   return call;
 }
 
+std::string string_of(JSCValue* value) {
+  char* text = jsc_value_to_string(value);
+  std::string copy = text != nullptr ? text : "";
+  g_free(text);
+  return copy;
+}
+
+// The text under `name`, or "" when `object` holds no text there.
+std::string string_property(JSCValue* object, const char* name) {
+  JSCValue* property = jsc_value_object_get_property(object, name);
+  std::string text = jsc_value_is_string(property) ? string_of(property) : std::string();
+  g_object_unref(property);
+  return text;
+}
+
+// The view stays on the application's own pages: a new window is never opened (the shell
+// plug-in hands web links to the desktop), and a document from any other address never
+// replaces the page. WebKit tells the main frame's document from a subframe's only once its
+// response arrives, so that is where the refusal happens.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
+    return FALSE;
+  }
+  WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+  const char* uri = response != nullptr ? webkit_uri_response_get_uri(response) : nullptr;
+  if (uri != nullptr && is_app_origin(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
 void on_app_request(WebKitURISchemeRequest* request, gpointer store_data) {
   const auto* store = static_cast<const assets::AssetStore*>(store_data);
   const std::string path = assets::request_path_of_uri(webkit_uri_scheme_request_get_uri(request));
@@ -197,20 +234,31 @@ Result<std::unique_ptr<WebViewWindow>> WebViewWindow::create(Options options) {
 
   self->content_ = webkit_user_content_manager_new();
   const std::string channel(kBridgeChannel);
+  const std::string world(kBridgeWorld);
   if (!webkit_user_content_manager_register_script_message_handler_with_reply(
-          self->content_, channel.c_str(), nullptr)) {
+          self->content_, channel.c_str(), world.c_str())) {
     return Error{"could not open the command bridge of window " + settings.label};
   }
   g_signal_connect(self->content_, ("script-message-with-reply-received::" + channel).c_str(),
                    G_CALLBACK(on_bridge_message), self.get());
-  for (std::string_view source : self->options_.page_scripts) {
+  // Every host script goes into the top frame only, and only where the application's origin
+  // served the page.
+  const std::string own_pages = std::string(kAppOrigin) + "/*";
+  const char* const allowed[] = {own_pages.c_str(), nullptr};
+  const auto add_script = [&](std::string_view source, const char* script_world) {
     const std::string text(source);
+    constexpr auto frames = WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
+    constexpr auto time = WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START;
     WebKitUserScript* script =
-        webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        script_world != nullptr
+            ? webkit_user_script_new_for_world(text.c_str(), frames, time, script_world, allowed,
+                                               nullptr)
+            : webkit_user_script_new(text.c_str(), frames, time, allowed, nullptr);
     webkit_user_content_manager_add_script(self->content_, script);
     webkit_user_script_unref(script);
-  }
+  };
+  add_script(bridge_relay_script(), world.c_str());
+  for (std::string_view source : self->options_.page_scripts) add_script(source, nullptr);
 
   GtkWidget* view =
       GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", self->options_.web_context,
@@ -221,6 +269,7 @@ Result<std::unique_ptr<WebViewWindow>> WebViewWindow::create(Options options) {
                               nullptr));
   if (view == nullptr) return Error{"could not create the web view of window " + settings.label};
   self->view_ = WEBKIT_WEB_VIEW(view);
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
 #ifdef ORNIFEN_WINDOW_AUTOMATION
   automation::adopt_view(settings.label, self->view_);
 #endif
@@ -294,23 +343,21 @@ gboolean WebViewWindow::on_bridge_message(WebKitUserContentManager*, JSCValue* m
 
 void WebViewWindow::handle_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply) {
   bridge::ReplyHandle answer = reply_handle(reply, jsc_value_get_context(message));
-  if (!jsc_value_is_string(message)) {
-    answer(false, "the command bridge received a malformed call");
-    return;
+  // Only the relay posts here, from the top frame of one of the application's own pages: a
+  // text is a call of that page, {frame, call} one that another frame posted to it.
+  Caller caller{label_, label_, {}, this};
+  std::string text;
+  if (jsc_value_is_string(message)) {
+    text = string_of(message);
+  } else if (jsc_value_is_object(message)) {
+    caller.origin.application_origin = false;
+    caller.origin.remote_url = string_property(message, "frame");
+    text = string_property(message, "call");
   }
-  char* text = jsc_value_to_string(message);
   auto call = read_bridge_call(text);
-  g_free(text);
   if (!call) {
     answer(false, call.error().text);
     return;
-  }
-
-  Caller caller{label_, label_, {}, this};
-  const char* uri = view_ != nullptr ? webkit_web_view_get_uri(view_) : nullptr;
-  if (uri == nullptr || !is_app_origin(uri)) {
-    caller.origin.application_origin = false;
-    caller.origin.remote_url = uri != nullptr ? uri : "";
   }
   options_.router->route(
       bridge::CommandRequest{std::move(call->name), std::move(call->payload), std::move(answer)},

@@ -3,6 +3,7 @@
 // Every step names itself when it fails and leaves a screenshot of the window behind.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { createServer } from "node:http";
 import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
@@ -60,11 +61,15 @@ before(async () => {
   for (const name of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"]) delete env[name];
   await step("the WebDriver server starts the test build and drives its window", async () => {
     driver = await DriverServer.start(settings.webdriver, env);
-    session = await driver.newSession({
-      "webkitgtk:browserOptions": { binary: join(here, "run-program.sh"), args: ["--automation"] },
-    });
+    session = await startProgram();
   });
 });
+
+/** A WebDriver session on a newly started test build of the program. */
+const startProgram = () =>
+  driver.newSession({
+    "webkitgtk:browserOptions": { binary: join(here, "run-program.sh"), args: ["--automation"] },
+  });
 
 after(async () => {
   await session?.end().catch(() => {});
@@ -386,4 +391,139 @@ it("walks the main road in the program's own window", async () => {
       [...expected].sort((a, b) => a.title.localeCompare(b.title)),
     );
   });
+});
+
+// ---- hostile calls ---------------------------------------------------------------------
+
+/** A web server of another origin on 127.0.0.1: `pages` by path; it notes every path asked for. */
+async function foreignServer(pages) {
+  const asked = [];
+  const server = createServer((request, response) => {
+    asked.push(request.url);
+    const page = pages[request.url];
+    response.writeHead(page ? 200 : 404, { "Content-Type": "text/html" });
+    response.end(page ?? "not here");
+  });
+  await new Promise((done) => server.listen(0, "127.0.0.1", done));
+  return { origin: `http://127.0.0.1:${server.address().port}`, asked, close: () => server.close() };
+}
+
+// A page of another origin that posts calls to the window it is framed in, as the bridge's
+// relay expects them, and reports what it got.
+const framedPage = `<!doctype html><script>
+const calls = [
+  ["note_select", {}],
+  ["note_delete", { id: 1 }],
+  ["plugin:shell|open", { path: "https://example.com/" }],
+  ["plugin:window|internal_toggle_maximize", {}],
+];
+const reach = {
+  channel: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.ornifen),
+  bridge: typeof window.__ornifen__,
+};
+try { reach.parentBridge = typeof parent.__ornifen__; } catch (error) { reach.parentBridge = error.name; }
+const replies = {};
+addEventListener("message", (event) => {
+  const data = event.data;
+  if (!data || data.kind !== "ornifen:reply") return;
+  replies[calls[data.id][0]] = data.reply ?? { error: data.error };
+  if (Object.keys(replies).length === calls.length) parent.postMessage({ kind: "framed:report", reach, replies }, "*");
+});
+calls.forEach(([cmd, args], id) => parent.postMessage({ kind: "ornifen:call", id, text: JSON.stringify({ cmd, args }) }, "*"));
+</script>`;
+
+it("refuses calls from other frames and calls nested too deep, and stays on its own origin", async () => {
+  const foreign = await foreignServer({ "/framed": framedPage, "/elsewhere": "<p>elsewhere</p>" });
+  try {
+    await step("the program starts again on the same database", async () => {
+      await session?.end().catch(() => {});
+      rmSync(files.exitStatus, { force: true });
+      session = await startProgram();
+      await eventually(async () => assert.ok((await listTitles()).length > 0), 60000);
+    });
+    const notesBefore = query("SELECT id FROM note ORDER BY id;");
+    assert.ok(notesBefore.length >= 2);
+
+    await step("a page of another origin in a frame has every call refused", async () => {
+      await session.execute(
+        "addEventListener('message', (e) => { if (e.data && e.data.kind === 'framed:report') window.__framed = e.data; });" +
+          "const frame = document.createElement('iframe'); frame.src = arguments[0]; document.body.appendChild(frame);",
+        `${foreign.origin}/framed`,
+      );
+      const report = await eventually(async () => {
+        const seen = await session.execute("return window.__framed ?? null;");
+        assert.ok(seen, "the framed page reports");
+        return seen;
+      });
+      assert.notEqual(report.reach.channel, "object", "the frame sees no message channel");
+      assert.equal(report.reach.bridge, "undefined");
+      assert.notEqual(report.reach.parentBridge, "object", "the frame cannot reach the page's bridge");
+      const refused = (text) => ({ status: 400, contentType: "application/json", body: text });
+      assert.deepEqual(report.replies, {
+        note_select: refused("Command note_select is only available to the application's own pages"),
+        note_delete: refused("Command note_delete is only available to the application's own pages"),
+        "plugin:shell|open": refused("Command plugin:shell|open not allowed by ACL"),
+        "plugin:window|internal_toggle_maximize": refused("Command plugin:window|internal_toggle_maximize not allowed by ACL"),
+      });
+    });
+
+    await step("a frame of the application's own origin has its calls refused too", async () => {
+      await session.execute(
+        "const frame = document.createElement('iframe');" +
+          "frame.srcdoc = '<script>addEventListener(\"message\", (e) => { if (e.data.kind === \"ornifen:reply\") parent.__sameOrigin = e.data; });' +" +
+          "'parent.postMessage({ kind: \"ornifen:call\", id: 1, text: JSON.stringify({ cmd: \"note_delete\", args: { id: 2 } }) }, \"*\");</' + 'script>';" +
+          "document.body.appendChild(frame);",
+      );
+      const reply = await eventually(async () => {
+        const seen = await session.execute("return window.__sameOrigin?.reply ?? null;");
+        assert.ok(seen, "the frame got its reply");
+        return seen;
+      });
+      assert.equal(reply.body, "Command note_delete is only available to the application's own pages");
+    });
+
+    await step("calls nested 100,000 and 1,000,000 levels deep are refused and the next is answered", async () => {
+      await session.execute(`
+        window.__deep = {};
+        const nested = (levels) => "[".repeat(levels) + "]".repeat(levels);
+        const texts = {
+          args100k: '{"cmd":"note_select","args":' + nested(100000) + "}",
+          args1m: '{"cmd":"note_delete","args":{"id":1,"more":' + nested(1000000) + "}}",
+          id100k: '{"cmd":"note_delete","args":{"id":' + nested(100000) + "}}",
+          id1m: '{"cmd":"note_delete","args":{"id":' + nested(1000000) + "}}",
+        };
+        addEventListener("message", (e) => {
+          const data = e.data;
+          if (e.source === window && data && data.kind === "ornifen:reply" && String(data.id).startsWith("deep:"))
+            window.__deep[data.id.slice(5)] = data.reply ?? { error: data.error };
+        });
+        for (const [name, text] of Object.entries(texts)) postMessage({ kind: "ornifen:call", id: "deep:" + name, text }, "*");`);
+      const replies = await eventually(async () => {
+        const seen = await session.execute("return window.__deep;");
+        assert.equal(Object.keys(seen).length, 4, JSON.stringify(seen));
+        return seen;
+      });
+      const malformed = { status: 400, contentType: "application/json", body: "the command bridge received a malformed call" };
+      assert.deepEqual(replies, { args100k: malformed, args1m: malformed, id100k: malformed, id1m: malformed });
+      await session.execute("window.__ornifen__.invoke('note_select').then((text) => { window.__after = JSON.parse(text).length; });");
+      await eventually(async () => assert.equal(await session.execute("return window.__after ?? null;"), notesBefore.length));
+    });
+
+    await step("the view cannot be sent to another address or open a window", async () => {
+      await session.execute("window.open(arguments[0] + '/popup'); location.href = arguments[0] + '/elsewhere';", foreign.origin);
+      await eventually(() => assert.ok(foreign.asked.includes("/elsewhere"), `asked: ${foreign.asked}`));
+      await pause(1000);
+      assert.equal(await session.currentUrl(), `${origin}/`);
+      assert.ok(!foreign.asked.includes("/popup"), `asked: ${foreign.asked}`);
+      assert.ok((await listTitles()).length > 0, "the notes page is still shown");
+      await session.execute("window.__ornifen__.invoke('note_select').then((text) => { window.__still = JSON.parse(text).length; });");
+      await eventually(async () => assert.equal(await session.execute("return window.__still ?? null;"), notesBefore.length));
+    });
+
+    await step("nothing was deleted", async () => {
+      assert.deepEqual(query("SELECT id FROM note ORDER BY id;"), notesBefore);
+    });
+  } finally {
+    foreign.close();
+  }
 });
