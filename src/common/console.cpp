@@ -41,6 +41,11 @@ void progress(std::string_view line) {
   write_unit(stdout, text);
 }
 
+void progress_in_place(std::string& line) {
+  line += '\n';
+  write_unit(stdout, line);
+}
+
 void error_line(std::string_view line) {
   std::string text(line);
   text += '\n';

@@ -2,6 +2,7 @@
 // as one unit, so lines from concurrent tasks never interleave. Any module may use it.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -9,6 +10,10 @@ namespace ornifen::console {
 
 // Writes `line` and a line end to standard output, then flushes.
 void progress(std::string_view line);
+
+// Like progress for a line already in a buffer of the caller's: the line end is appended to
+// `line` itself, so a long line is never copied.
+void progress_in_place(std::string& line);
 
 // Like progress, but tells why the line could not be written (a pipe whose reader has
 // gone, a full disk). A process without standard output drops the line and succeeds.

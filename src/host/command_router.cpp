@@ -7,7 +7,7 @@ namespace ornifen::host {
 
 commands::ReplyHandle answer_once(commands::ReplyHandle reply) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
-  return [answered, reply = std::move(reply)](bool ok, commands::Json value) {
+  return [answered, reply = std::move(reply)](bool ok, commands::ReplyValue value) {
     if (answered->exchange(true)) return;
     reply(ok, std::move(value));
   };

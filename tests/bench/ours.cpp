@@ -24,9 +24,7 @@ T run(asio::thread_pool& runtime, asio::awaitable<T> work) {
   return *asio::co_spawn(runtime, held(std::move(work)), asio::use_future).get();
 }
 
-std::string reply_text(const commands::CommandReply& reply) {
-  return reply.value.dump(-1, ' ', false, commands::Json::error_handler_t::replace);
-}
+std::string reply_text(const commands::CommandReply& reply) { return reply.value.json(); }
 
 }  // namespace
 

@@ -30,7 +30,7 @@ class CommandLineServer : public commands::CommandHost {
   const ManagedState& managed_state() const override { return state_; }
 
  private:
-  void write_reply(const commands::Json& id, bool ok, const commands::Json& value);
+  void write_reply(const commands::Json& id, bool ok, const commands::ReplyValue& value);
 
   ManagedState state_;
   std::mutex mutex_;
