@@ -1,3 +1,25 @@
+// A connection's states.
+//
+// The worker (its thread and job queue; the queue and `stopping` under its mutex):
+//
+//   starting ── open job: opened ─────► serving ── a job closed the session ──► ended
+//       │                                  │
+//       └── open job: failed ──► ended     └── ~ConnectionWorker ──► stopping ──► ended
+//
+// While starting the worker owns itself; the open job hands it to the pool, or ends it. In
+// stopping the current job runs to its end and the queued jobs are dropped unrun; the pool
+// never destroys a worker that has jobs queued. `alive` turns false in ended, and the pool
+// reads it before it lends the connection again. Only the worker thread touches the Session.
+//
+// The session, between jobs always outside a transaction:
+//
+//   no transaction ── BEGIN IMMEDIATE (run_transaction) ──► in a transaction
+//   in a transaction ── COMMIT ──► no transaction
+//   in a transaction ── failure ── ROLLBACK (roll_back) ──► no transaction
+//   in a transaction ── the ROLLBACK fails ──► closed (the worker ends)
+//
+// A batch that leaves a transaction open is rolled back the same way. Transactions that a
+// lease opens with its own statements (the migrations) are ended by that lease's owner.
 #include "database/connection.h"
 
 #include <sqlite3.h>
@@ -7,6 +29,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include "database/statement_faults.h"
 
 namespace ornifen::database {
 namespace {
@@ -19,10 +43,15 @@ constexpr int kBusyTimeoutMilliseconds = 5000;
 constexpr int kOpenFlags =
     SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX;
 
-// Runs on every new connection before it enters the pool. On a new, empty file the first
-// statement makes it a database with incremental auto-vacuum.
-constexpr const char* kSettingsBatch =
-    "PRAGMA auto_vacuum = INCREMENTAL; PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; ";
+// Run on every new connection before it enters the pool. On a new, empty file the first
+// statement makes it a database with incremental auto-vacuum. Setting auto_vacuum always
+// takes the write lock, even when it changes nothing, so it runs only where the file's mode
+// differs: a connection opened while another process writes must not wait for that writer.
+// On a file already in WAL mode the other two take no write lock.
+constexpr const char* kAutoVacuumQuery = "PRAGMA auto_vacuum";
+constexpr std::int64_t kIncrementalAutoVacuum = 2;
+constexpr const char* kAutoVacuumSetting = "PRAGMA auto_vacuum = INCREMENTAL; ";
+constexpr const char* kOtherSettings = "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON; ";
 
 // Whether `rest` holds anything but white space and comments.
 bool holds_more_sql(std::string_view rest) {
@@ -97,6 +126,13 @@ Error database_error(int extended_code, std::string_view message) {
   return Error{std::move(text)};
 }
 
+namespace {
+// A planned fault reads as SQLite words it when the code is reported without more detail.
+Error injected_error(int result_code) {
+  return database_error(result_code, sqlite3_errstr(result_code));
+}
+}  // namespace
+
 Session::~Session() { close(); }
 
 void Session::close() {
@@ -107,6 +143,7 @@ void Session::close() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
   }
+  if (alive_ != nullptr) *alive_ = false;
 }
 
 Error Session::last_error() const {
@@ -125,11 +162,22 @@ Result<void> Session::open(const std::string& path) {
   db_ = db;
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
-  if (auto settings = execute_script(kSettingsBatch); !settings) {
+  if (auto settings = apply_settings(); !settings) {
     close();
     return settings;
   }
   return {};
+}
+
+Result<void> Session::apply_settings() {
+  auto mode = execute(Statement(kAutoVacuumQuery));
+  if (!mode) return std::move(mode).error();
+  const bool incremental = !mode->rows.empty() && !mode->rows.front().values().empty() &&
+                           mode->rows.front().values().front() == SqlValue(kIncrementalAutoVacuum);
+  if (!incremental) {
+    if (auto set = execute_script(kAutoVacuumSetting); !set) return set;
+  }
+  return execute_script(kOtherSettings);
 }
 
 Result<Session::CachedStatement*> Session::prepare_cached(const std::string& sql) {
@@ -180,6 +228,7 @@ Result<QueryResult> Session::execute(const Statement& statement) {
   }
   // Only a statement that changed rows reports a count (sqlite3_changes keeps the count of
   // the last statement that did, whatever ran since).
+  if (auto fault = planned_fault_for_next_step()) return injected_error(*fault);
   const sqlite3_int64 total_before = sqlite3_total_changes64(db_);
   int columns = sqlite3_column_count(handle);
   std::shared_ptr<const std::vector<std::string>> names;
@@ -209,8 +258,36 @@ Result<QueryResult> Session::execute(const Statement& statement) {
 
 Result<void> Session::execute_script(const std::string& sql) {
   if (db_ == nullptr) return database_error(SQLITE_MISUSE, "the connection is closed");
+  if (auto fault = planned_fault_for_next_step()) return injected_error(*fault);
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return last_error();
   return {};
+}
+
+void Session::roll_back() {
+  if (db_ == nullptr || sqlite3_get_autocommit(db_) != 0) return;
+  (void)execute(Statement("ROLLBACK"));
+  if (sqlite3_get_autocommit(db_) == 0) close();
+}
+
+Result<void> Session::run_batch(const UnitOfWork& work) {
+  Result<void> outcome = work(*this);
+  roll_back();
+  return outcome;
+}
+
+Result<void> Session::run_transaction(const UnitOfWork& work) {
+  // IMMEDIATE takes the write lock up front (waiting within the busy time-out), so the work
+  // never fails half-way for want of it.
+  if (auto begun = execute(Statement("BEGIN IMMEDIATE")); !begun) return std::move(begun).error();
+  Result<void> outcome = work(*this);
+  if (outcome) {
+    auto committed = execute(Statement("COMMIT"));
+    if (committed) return outcome;
+    outcome = std::move(committed).error();
+  }
+  // SQLite has already rolled back after some failures (a full disk, an I/O error).
+  roll_back();
+  return outcome;
 }
 
 struct ConnectionWorker::Shared {
@@ -226,7 +303,7 @@ ConnectionWorker::ConnectionWorker() : shared_(std::make_shared<Shared>()) {
   // The thread keeps the shared part alive, so the worker may be destroyed from anywhere,
   // even from one of its own jobs.
   shared_->thread = std::thread([shared = shared_] {
-    Session session;
+    Session session(&shared->alive);
     while (true) {
       Job job;
       {

@@ -3,6 +3,7 @@
 // queue, and each job reports its result through the callback it carries.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
@@ -21,9 +22,10 @@ namespace ornifen::database {
 Error database_error(int extended_code, std::string_view message);
 
 // The sqlite3 handle and its prepared-statement cache; lives on the worker thread.
-class Session {
+class Session final : public StatementRunner {
  public:
-  Session() = default;
+  // `alive`, when given, turns false as soon as the handle is closed, for the pool to see.
+  explicit Session(std::atomic<bool>* alive = nullptr) : alive_(alive) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   ~Session();
@@ -33,9 +35,14 @@ class Session {
   bool is_open() const { return db_ != nullptr; }
 
   // One statement with its parameters; its prepared form is kept in the cache.
-  Result<QueryResult> execute(const Statement& statement);
+  Result<QueryResult> execute(const Statement& statement) override;
   // Several statements without parameters, run in order until one fails.
   Result<void> execute_script(const std::string& sql);
+
+  // Runs `work`; a transaction that it leaves open is rolled back.
+  Result<void> run_batch(const UnitOfWork& work);
+  // Runs `work` between BEGIN IMMEDIATE and COMMIT; on any failure nothing of it stays.
+  Result<void> run_transaction(const UnitOfWork& work);
 
  private:
   struct CachedStatement {
@@ -43,9 +50,14 @@ class Session {
     std::shared_ptr<const std::vector<std::string>> column_names;
   };
   Error last_error() const;
+  Result<void> apply_settings();
+  // Ends an open transaction without keeping its changes; a connection that cannot leave
+  // its transaction is closed, so the pool never lends it out again.
+  void roll_back();
   Result<CachedStatement*> prepare_cached(const std::string& sql);
   void close();
 
+  std::atomic<bool>* alive_ = nullptr;
   sqlite3* db_ = nullptr;
   // Least recently used first; at most kStatementCacheCapacity entries.
   std::list<std::pair<std::string, CachedStatement>> cache_;

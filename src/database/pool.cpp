@@ -1,3 +1,29 @@
+// The pool's states. Everything below moves under the pool's mutex; outcomes are delivered
+// after unlocking, posted to the acquirer's own executor, so no caller code runs under it.
+//
+// A waiter (one acquire). Whoever moves it to settled delivers its one outcome.
+//
+//   acquire ─┬─ an idle live connection, nobody queued ───────────────────────► settled
+//            ├─ fewer than the maximum exist ───► opening
+//            └─ otherwise ──────────────────────► queued
+//   queued  ── release() of a live connection, first in the queue ─────────────► settled
+//   queued  ── release() of a dead one, or a failed open, first in the queue ──► opening
+//   opening ── on_opened(): the new connection, or the open's failure ─────────► settled
+//   queued, opening ── time_out(): the time-out error ──────────────────────────► settled
+//
+// Only the thread that moved a waiter to opening calls open_for() for it. A connection opened
+// for a waiter that timed out meanwhile goes through release() like one given back.
+//
+// A connection (its worker). `size_` counts the opening, idle and lent ones; never more than
+// the maximum.
+//
+//   opening ── opened ──► lent to its waiter, or through release() (waiter timed out)
+//   opening ── failed ──► gone (the count drops; the next queued waiter opens another)
+//   idle    ── acquire() ──► lent, or gone when its worker has ended (test before acquire)
+//   lent    ── release() ──► lent to the first waiter, or idle; gone when its worker ended
+//
+// Lent means owned by a PooledConnection's lease or by a job running on the worker; either
+// hands it back through release() exactly once.
 #include "database/pool.h"
 
 #include <asio/associated_executor.hpp>
@@ -70,10 +96,11 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
         if (!ready && size_ < options_.max_connections) {
           ++size_;
           open_new = true;
+          waiter->state = WaiterState::opening;
         }
       }
       if (ready) {
-        waiter->settled = true;
+        waiter->state = WaiterState::settled;
       } else {
         waiter->timer = std::make_shared<asio::steady_timer>(executor, options_.acquire_timeout);
         waiter->timer->async_wait([weak = weak_from_this(), waiter](const asio::error_code& error) {
@@ -91,7 +118,8 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
     }
   }
 
-  // Takes a connection back: the first waiter gets it, or it becomes idle.
+  // Takes a connection back: the first waiter gets it, or it becomes idle. A connection whose
+  // worker has ended leaves the pool, and a new one is opened for the first waiter instead.
   void release(WorkerPtr worker) {
     std::shared_ptr<Waiter> next;
     bool open_for_next = false;
@@ -100,12 +128,12 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
       if (!worker->alive()) {
         --size_;
         if (!waiters_.empty()) {
-          next = pop_waiter();
+          next = pop_waiter(WaiterState::opening);
           ++size_;
           open_for_next = true;
         }
       } else if (!waiters_.empty()) {
-        next = pop_waiter();
+        next = pop_waiter(WaiterState::settled);
       } else {
         idle_.push_back(std::move(worker));
       }
@@ -129,20 +157,24 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
   }
 
  private:
+  // See the diagram at the top of this file.
+  enum class WaiterState { queued, opening, settled };
+
   struct Waiter {
     Delivery deliver;
     std::shared_ptr<asio::steady_timer> timer;
-    bool settled = false;  // guarded by the pool's mutex; whoever sets it delivers
+    WaiterState state = WaiterState::queued;  // guarded by the pool's mutex
   };
 
-  // Removes the first waiter from the queue and marks it settled (the lock is held).
-  std::shared_ptr<Waiter> pop_waiter() {
+  // Removes the first waiter from the queue and moves it to `state` (the lock is held).
+  std::shared_ptr<Waiter> pop_waiter(WaiterState state) {
     auto waiter = std::move(waiters_.front());
     waiters_.pop_front();
-    waiter->settled = true;
+    waiter->state = state;
     return waiter;
   }
 
+  // Delivers to a waiter that the caller has just moved to settled.
   void settle(const std::shared_ptr<Waiter>& waiter, Result<WorkerPtr> outcome) {
     // The timer ends on its own executor, which also runs the aborted wait.
     if (auto timer = std::move(waiter->timer)) {
@@ -154,15 +186,16 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
   void time_out(const std::shared_ptr<Waiter>& waiter) {
     {
       std::lock_guard lock(mutex_);
-      if (waiter->settled) return;
-      waiter->settled = true;
-      std::erase(waiters_, waiter);
+      if (waiter->state == WaiterState::settled) return;
+      // A connection still being opened for it goes to the pool when it is ready.
+      if (waiter->state == WaiterState::queued) std::erase(waiters_, waiter);
+      waiter->state = WaiterState::settled;
       waiter->timer.reset();  // this runs as the timer's own completion, on its executor
     }
     waiter->deliver(Error{std::string(kTimedOut)});
   }
 
-  // Opens a new connection for `waiter`; its place among the maximum is already counted.
+  // Opens a new connection for `waiter` (opening); its place among the maximum is counted.
   void open_for(const std::shared_ptr<Waiter>& waiter) {
     ConnectionWorker::open(options_.path,
                            [self = shared_from_this(), waiter](Result<WorkerPtr> opened) {
@@ -171,13 +204,21 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
   }
 
   void on_opened(const std::shared_ptr<Waiter>& waiter, Result<WorkerPtr> opened) {
-    if (opened) {
-      bool claimed = false;
-      {
-        std::lock_guard lock(mutex_);
-        claimed = !waiter->settled;
-        waiter->settled = true;
+    bool claimed = false;
+    std::shared_ptr<Waiter> next;
+    {
+      std::lock_guard lock(mutex_);
+      claimed = waiter->state == WaiterState::opening;
+      waiter->state = WaiterState::settled;
+      if (!opened) {
+        --size_;
+        if (!waiters_.empty()) {
+          next = pop_waiter(WaiterState::opening);
+          ++size_;
+        }
       }
+    }
+    if (opened) {
       // A waiter that timed out meanwhile leaves the new connection to the others.
       if (claimed) {
         settle(waiter, std::move(opened));
@@ -186,18 +227,6 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
       }
       return;
     }
-    bool claimed = false;
-    std::shared_ptr<Waiter> next;
-    {
-      std::lock_guard lock(mutex_);
-      --size_;
-      claimed = !waiter->settled;
-      waiter->settled = true;
-      if (!waiters_.empty()) {
-        next = pop_waiter();
-        ++size_;
-      }
-    }
     if (claimed) settle(waiter, std::move(opened).error());
     if (next) open_for(next);
   }
@@ -205,7 +234,7 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
   const PoolOptions options_;
   std::mutex mutex_;
   std::deque<WorkerPtr> idle_;
-  std::deque<std::shared_ptr<Waiter>> waiters_;  // in order of arrival
+  std::deque<std::shared_ptr<Waiter>> waiters_;  // queued, in order of arrival
   std::size_t size_ = 0;                         // connections open or being opened
 };
 
@@ -230,30 +259,47 @@ asio::awaitable<Result<DatabasePool>> DatabasePool::connect(PoolOptions options)
   co_return pool;
 }
 
-asio::awaitable<Result<QueryResult>> DatabasePool::execute(Statement statement) const {
-  // Not a coroutine: the statement moves into the operation before the caller suspends.
-  return asio::async_initiate<const asio::use_awaitable_t<>&, void(Result<QueryResult>)>(
-      [](auto handler, std::shared_ptr<PoolState> state, Statement statement) {
+// Acquires a connection, runs `job` on its worker and gives the connection back before the
+// caller resumes with the job's result. Not a coroutine: the job moves into the operation
+// before the caller suspends.
+template <class T, class Job>
+asio::awaitable<T> run_on_pooled_worker(std::shared_ptr<PoolState> state, Job job) {
+  return asio::async_initiate<const asio::use_awaitable_t<>&, void(T)>(
+      [](auto handler, std::shared_ptr<PoolState> state, Job job) {
         auto executor = asio::get_associated_executor(handler);
-        auto deliver = deliver_to<Result<QueryResult>>(std::move(handler));
-        state->acquire(executor, [state, deliver, statement = std::move(statement)](
-                                     Result<WorkerPtr> acquired) mutable {
+        auto deliver = deliver_to<T>(std::move(handler));
+        state->acquire(executor, [state, deliver,
+                                  job = std::move(job)](Result<WorkerPtr> acquired) mutable {
           if (!acquired) {
             deliver(std::move(acquired).error());
             return;
           }
-          // The connection goes back to the pool before the caller resumes.
           auto owned = std::make_shared<WorkerPtr>(std::move(acquired).value());
           ConnectionWorker* worker = owned->get();
-          worker->submit(
-              [state, deliver, owned, statement = std::move(statement)](Session& session) mutable {
-                auto result = session.execute(statement);
-                state->release(std::move(*owned));
-                deliver(std::move(result));
-              });
+          worker->submit([state, deliver, owned, job = std::move(job)](Session& session) mutable {
+            T result = job(session);
+            state->release(std::move(*owned));
+            deliver(std::move(result));
+          });
         });
       },
-      asio::use_awaitable, state_, std::move(statement));
+      asio::use_awaitable, std::move(state), std::move(job));
+}
+
+asio::awaitable<Result<QueryResult>> DatabasePool::execute(Statement statement) const {
+  return run_on_pooled_worker<Result<QueryResult>>(
+      state_,
+      [statement = std::move(statement)](Session& session) { return session.execute(statement); });
+}
+
+asio::awaitable<Result<void>> DatabasePool::run_batch(UnitOfWork work) const {
+  return run_on_pooled_worker<Result<void>>(
+      state_, [work = std::move(work)](Session& session) { return session.run_batch(work); });
+}
+
+asio::awaitable<Result<void>> DatabasePool::run_transaction(UnitOfWork work) const {
+  return run_on_pooled_worker<Result<void>>(
+      state_, [work = std::move(work)](Session& session) { return session.run_transaction(work); });
 }
 
 asio::awaitable<Result<PooledConnection>> DatabasePool::acquire() const {

@@ -2,7 +2,8 @@
 // Copies share one pool. Usable from any thread; every operation is an Asio awaitable that
 // may be awaited from a coroutine on any run time (the start-up's or the host's). Each
 // connection is served by a worker thread of its own, which alone touches its handle.
-// Failures carry the access layer's texts, e.g.
+// Every operation completes exactly once: with its result or its failure. Failures carry the access
+// layer's texts, e.g.
 //   "error returned from database: (code: 5) database is locked"
 //   "pool timed out while waiting for an open connection"
 #pragma once
@@ -21,8 +22,9 @@ namespace ornifen::database {
 // The program uses the defaults; tests may shorten the acquire time-out. Every connection
 // opens read-write (creating the file), with a private cache and no locking inside the
 // handle, extended result codes, a 5 s busy time-out, a cache of 100 prepared statements,
-// and runs "PRAGMA auto_vacuum = INCREMENTAL; PRAGMA journal_mode = WAL;
-// PRAGMA foreign_keys = ON; " before it enters the pool.
+// and before it enters the pool runs "PRAGMA auto_vacuum = INCREMENTAL; " (only where the
+// file's mode differs: it takes the write lock) and "PRAGMA journal_mode = WAL;
+// PRAGMA foreign_keys = ON; ", so that a new connection reads while another process writes.
 struct PoolOptions {
   std::string path;  // plain file path, not a URI
   std::size_t max_connections = 10;
@@ -40,6 +42,14 @@ class DatabasePool {
 
   // Acquires a connection, runs one statement on it and gives the connection back.
   asio::awaitable<Result<QueryResult>> execute(Statement statement) const;
+
+  // Acquires a connection and hands `work` to its worker as one job, so its statements run
+  // back to back without a hand-off each; the connection goes back afterwards. Yields the
+  // work's own result, or the acquire's failure.
+  asio::awaitable<Result<void>> run_batch(UnitOfWork work) const;
+  // The same inside one transaction (BEGIN IMMEDIATE ... COMMIT): when the work fails, or the
+  // begin or the commit does, nothing of it is stored. Yields the first failure.
+  asio::awaitable<Result<void>> run_transaction(UnitOfWork work) const;
 
   // Acquires a connection for several statements (a transaction, the migrations run).
   // An idle connection is handed out when nobody waits, else a new one is opened while fewer

@@ -20,6 +20,8 @@ asio::awaitable<Result<DatabasePool>> set_up_database(SetupHost host) {
   }
 
   const std::filesystem::path path = *folder / "db.sqlite";
+  // The two trace locations in this function are fixed locations of the trace format, not
+  // positions in this file; they stay as they are when its lines change.
   console::trace("src/database:22:5", "&path", debug_quoted(path.string()));
 
   // The new file's handle is closed before SQLite opens the file: on POSIX systems closing any

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "common/result.h"
 
 namespace ornifen::database {
 
@@ -69,5 +72,20 @@ struct QueryResult {
   std::uint64_t rows_affected = 0;  // sqlite3_changes() after the statement
   std::int64_t last_insert_rowid = 0;
 };
+
+// The statements of one unit of work, run at once on a connection's worker thread, one after
+// another in the order called. Valid only while that unit of work runs.
+class StatementRunner {
+ public:
+  virtual Result<QueryResult> execute(const Statement& statement) = 0;
+
+ protected:
+  ~StatementRunner() = default;
+};
+
+// Several statements handed to a connection's worker as one job (see DatabasePool::run_batch
+// and run_transaction). It runs on the worker thread while its caller waits, so it may use
+// the caller's locals; it must not wait for anything but its own statements.
+using UnitOfWork = std::function<Result<void>(StatementRunner&)>;
 
 }  // namespace ornifen::database

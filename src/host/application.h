@@ -8,25 +8,26 @@
 #include <memory>
 #include <vector>
 
+#include "bridge/command_request.h"
+#include "bridge/managed_state.h"
 #include "common/result.h"
 #include "host/app_context.h"
 #include "host/plugin.h"
-#include "lib/commands/command_request.h"
-#include "lib/managed_state.h"
 
 namespace ornifen::host {
 
 // Called once at the event loop's first ready event, after the windows exist.
 using SetupHook = std::function<Result<void>(Application&)>;
 
-// Takes a page's call of one of the application's own commands, on the main thread, moving
-// the request out when it takes it. Returns false, with the request untouched, when it does
-// not know the name; the host then rejects the call with "Command <name> not found".
-using CommandHandler = std::function<bool(commands::CommandHost&, commands::CommandRequest&)>;
+// The host's slot for whatever answers the application's own commands (the start-up puts the
+// command dispatcher's handler here). Takes a page's call on the main thread, moving the
+// request out when it takes it. Returns false, with the request untouched, when it does not
+// know the name; the host then rejects the call with "Command <name> not found".
+using InvokeHandler = std::function<bool(bridge::CommandHost&, bridge::CommandRequest&)>;
 
 using EventCallback = std::function<void(Application&, RunEvent)>;
 
-class Application final : public commands::CommandHost {
+class Application final : public bridge::CommandHost {
  public:
   class Impl;
   explicit Application(std::unique_ptr<Impl> impl);
@@ -39,7 +40,7 @@ class Application final : public commands::CommandHost {
   bool manage(T value) {
     return mutable_state().manage(std::move(value));
   }
-  const ManagedState& managed_state() const override;
+  const bridge::ManagedState& managed_state() const override;
 
   // The host's own multi-threaded run time, made when first asked for (by the first command).
   asio::any_io_executor command_executor() override;
@@ -53,7 +54,7 @@ class Application final : public commands::CommandHost {
   [[noreturn]] void run(EventCallback on_event);
 
  private:
-  ManagedState& mutable_state();
+  bridge::ManagedState& mutable_state();
   std::unique_ptr<Impl> impl_;
 };
 
@@ -66,7 +67,7 @@ class Builder {
 
   Builder& plugin(std::unique_ptr<Plugin> plugin);
   Builder& setup(SetupHook hook);
-  Builder& invoke_handler(CommandHandler handler);
+  Builder& invoke_handler(InvokeHandler handler);
 
   // Prepares the host (GTK on this thread) and initialises the plug-ins; creates no window.
   // The error text describes what failed.
@@ -75,7 +76,7 @@ class Builder {
  private:
   std::vector<std::unique_ptr<Plugin>> plugins_;
   SetupHook setup_;
-  CommandHandler handler_;
+  InvokeHandler handler_;
 };
 
 }  // namespace ornifen::host

@@ -5,9 +5,9 @@
 
 namespace ornifen::host {
 
-commands::ReplyHandle answer_once(commands::ReplyHandle reply) {
+bridge::ReplyHandle answer_once(bridge::ReplyHandle reply) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
-  return [answered, reply = std::move(reply)](bool ok, commands::ReplyValue value) {
+  return [answered, reply = std::move(reply)](bool ok, bridge::ReplyValue value) {
     if (answered->exchange(true)) return;
     reply(ok, std::move(value));
   };
@@ -28,15 +28,15 @@ std::string not_implemented_text(std::string_view command_id) {
 }
 
 CommandRouter::CommandRouter(acl::AccessCheck access, std::vector<Plugin*> plugins,
-                             CommandHandler handler, commands::CommandHost& host)
+                             InvokeHandler handler, bridge::CommandHost& host)
     : access_(std::move(access)),
       plugins_(std::move(plugins)),
       handler_(std::move(handler)),
       host_(host) {}
 
-void CommandRouter::route(commands::CommandRequest request, const Caller& caller) {
+void CommandRouter::route(bridge::CommandRequest request, const Caller& caller) {
   request.reply = answer_once(std::move(request.reply));
-  const commands::ReplyHandle reply = request.reply;
+  const bridge::ReplyHandle reply = request.reply;
 
   const auto plugin_name = acl::parse_plugin_command(request.name);
   if (!plugin_name) {
@@ -46,7 +46,7 @@ void CommandRouter::route(commands::CommandRequest request, const Caller& caller
       return;
     }
     if (!handler_ || !handler_(host_, request))
-      reply(false, commands::command_not_found_text(request.name));
+      reply(false, bridge::command_not_found_text(request.name));
     return;
   }
 

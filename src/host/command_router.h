@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "acl/access_check.h"
+#include "bridge/command_request.h"
 #include "host/application.h"
 #include "host/plugin.h"
-#include "lib/commands/command_request.h"
 
 namespace ornifen::host {
 
@@ -26,7 +26,7 @@ struct Caller {
 };
 
 // Wraps `reply` so that only its first answer reaches the page; later ones are dropped.
-commands::ReplyHandle answer_once(commands::ReplyHandle reply);
+bridge::ReplyHandle answer_once(bridge::ReplyHandle reply);
 
 // The rejection texts of calls that no command takes.
 std::string not_implemented_text(std::string_view command_id);
@@ -34,18 +34,18 @@ std::string not_for_remote_pages_text(std::string_view name);
 
 class CommandRouter {
  public:
-  CommandRouter(acl::AccessCheck access, std::vector<Plugin*> plugins, CommandHandler handler,
-                commands::CommandHost& host);
+  CommandRouter(acl::AccessCheck access, std::vector<Plugin*> plugins, InvokeHandler handler,
+                bridge::CommandHost& host);
 
   // Routes one call; `request.reply` answers it. Never blocks: the application's commands
   // only start their task, the plug-ins answer at once or from their own work.
-  void route(commands::CommandRequest request, const Caller& caller);
+  void route(bridge::CommandRequest request, const Caller& caller);
 
  private:
   acl::AccessCheck access_;
   std::vector<Plugin*> plugins_;
-  CommandHandler handler_;
-  commands::CommandHost& host_;
+  InvokeHandler handler_;
+  bridge::CommandHost& host_;
 };
 
 }  // namespace ornifen::host

@@ -28,8 +28,8 @@ class Application::Impl {
   AppContext context;
   std::vector<std::unique_ptr<Plugin>> plugins;
   SetupHook setup;
-  CommandHandler handler;
-  ManagedState state;
+  InvokeHandler handler;
+  bridge::ManagedState state;
   std::unique_ptr<CommandRouter> router;
   WebKitWebContext* web_context = nullptr;
 
@@ -94,8 +94,8 @@ Application::Application(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { 
 
 Application::~Application() = default;
 
-const ManagedState& Application::managed_state() const { return impl_->state; }
-ManagedState& Application::mutable_state() { return impl_->state; }
+const bridge::ManagedState& Application::managed_state() const { return impl_->state; }
+bridge::ManagedState& Application::mutable_state() { return impl_->state; }
 const AppContext& Application::context() const { return impl_->context; }
 
 asio::any_io_executor Application::command_executor() {
@@ -141,7 +141,7 @@ Builder& Builder::setup(SetupHook hook) {
   return *this;
 }
 
-Builder& Builder::invoke_handler(CommandHandler handler) {
+Builder& Builder::invoke_handler(InvokeHandler handler) {
   handler_ = std::move(handler);
   return *this;
 }

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/command_request.h"
 #include "common/result.h"
-#include "lib/commands/command_request.h"
 
 namespace ornifen::host {
 
@@ -32,8 +32,8 @@ enum class RunEvent { kReady, kExitRequested, kExit };
 // from any thread.
 struct PluginCall {
   std::string command;  // the part after "plugin:<family>|"
-  commands::InvokePayload payload;
-  commands::ReplyHandle reply;
+  bridge::InvokePayload payload;
+  bridge::ReplyHandle reply;
   Window* window = nullptr;  // the calling window; null when it has gone
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "assets/asset_resolver.h"
+#include "bridge/call_json.h"
 #include "common/json_text.h"
 #include "host/app_origin.h"
 #include "host/page_scripts.h"
@@ -18,7 +19,7 @@
 namespace ornifen::host {
 namespace {
 
-using commands::Json;
+using bridge::Json;
 
 // One page call's way back. WebKit's reply and the script context may only be touched on
 // the main thread, while the command answers from the host run time's threads: an answer is
@@ -46,7 +47,7 @@ class BridgeReply {
   BridgeReply& operator=(const BridgeReply&) = delete;
 
   // Any thread. The value moves to the main loop as it is: no copy, no second escape.
-  static void answer(std::shared_ptr<BridgeReply> self, bool ok, commands::ReplyValue value) {
+  static void answer(std::shared_ptr<BridgeReply> self, bool ok, bridge::ReplyValue value) {
     auto* delivery = new Delivery{std::move(self), ok, std::move(value)};
     g_idle_add(
         [](gpointer data) -> gboolean {
@@ -61,13 +62,13 @@ class BridgeReply {
   struct Delivery {
     std::shared_ptr<BridgeReply> reply;
     bool ok;
-    commands::ReplyValue value;
+    bridge::ReplyValue value;
   };
 
   // The page's value: a text becomes a script string straight from its bytes, JSON text is
   // read by the script engine; a text that is not UTF-8 goes as JSON, its invalid sequences
   // replaced by U+FFFD.
-  JSCValue* body_of(const commands::ReplyValue& value) {
+  JSCValue* body_of(const bridge::ReplyValue& value) {
     const std::string& bytes = value.bytes();
     if (value.is_text() && is_utf8(bytes)) {
       GBytes* text = g_bytes_new_static(bytes.data(), bytes.size());
@@ -79,7 +80,7 @@ class BridgeReply {
     return jsc_value_new_from_json(context_, bytes.c_str());
   }
 
-  void deliver(bool ok, const commands::ReplyValue& value) {
+  void deliver(bool ok, const bridge::ReplyValue& value) {
     JSCValue* body = body_of(value);
     if (body == nullptr) {
       webkit_script_message_reply_return_error_message(reply_, "the reply is not valid JSON");
@@ -103,9 +104,9 @@ class BridgeReply {
   JSCContext* context_;
 };
 
-commands::ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* context) {
+bridge::ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* context) {
   auto target = std::make_shared<BridgeReply>(reply, context);
-  return [target](bool ok, commands::ReplyValue value) {
+  return [target](bool ok, bridge::ReplyValue value) {
     BridgeReply::answer(target, ok, std::move(value));
   };
 }
@@ -114,18 +115,17 @@ commands::ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* 
 // {"cmd": name, "bytes": [0..255, ...]}.
 struct BridgeCall {
   std::string name;
-  commands::InvokePayload payload;
+  bridge::InvokePayload payload;
 };
 
 Result<BridgeCall> read_bridge_call(std::string_view text) {
-  const Json message = Json::parse(text, nullptr, false);
-  if (message.is_discarded() || !message.is_object() || !message.contains("cmd") ||
-      !message["cmd"].is_string()) {
+  const Json message = bridge::parse_call_json(text).value_or(Json());
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
     return Error{"the command bridge received a malformed call"};
   }
   BridgeCall call{message["cmd"].get<std::string>(), Json::object()};
   if (const auto bytes = message.find("bytes"); bytes != message.end()) {
-    commands::BytesPayload payload;
+    bridge::BytesPayload payload;
     if (!bytes->is_array()) return Error{"the command bridge received a malformed call"};
     for (const Json& byte : *bytes) {
       if (!byte.is_number_unsigned() || byte.get<std::uint64_t>() > 255) {
@@ -316,7 +316,7 @@ gboolean WebViewWindow::on_bridge_message(WebKitUserContentManager*, JSCValue* m
 }
 
 void WebViewWindow::handle_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  commands::ReplyHandle answer = reply_handle(reply, jsc_value_get_context(message));
+  bridge::ReplyHandle answer = reply_handle(reply, jsc_value_get_context(message));
   if (!jsc_value_is_string(message)) {
     answer(false, "the command bridge received a malformed call");
     return;
@@ -336,7 +336,7 @@ void WebViewWindow::handle_bridge_message(JSCValue* message, WebKitScriptMessage
     caller.origin.remote_url = uri != nullptr ? uri : "";
   }
   options_.router->route(
-      commands::CommandRequest{std::move(call->name), std::move(call->payload), std::move(answer)},
+      bridge::CommandRequest{std::move(call->name), std::move(call->payload), std::move(answer)},
       caller);
 }
 

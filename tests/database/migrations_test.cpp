@@ -2,7 +2,8 @@
 
 #include <openssl/evp.h>
 
-#include "test_support.h"
+#include "direct_database.h"
+#include "test_database.h"
 
 namespace ornifen::database {
 namespace {
@@ -10,8 +11,8 @@ namespace {
 using testing::connect_pool;
 using testing::DirectDatabase;
 using testing::read_file;
-using testing::run;
-using testing::TempFolder;
+using testing::run_sync;
+using testing::TestFolder;
 
 const std::filesystem::path kMigrationsFolder =
     std::filesystem::path(ORNIFEN_SOURCE_DIR) / "migrations";
@@ -64,9 +65,9 @@ class Migrations : public ::testing::Test {
     if (!pool_) pool_ = connect_pool(file());
     return *pool_;
   }
-  Result<void> migrate() { return run(run_migrations(pool())); }
+  Result<void> migrate() { return run_sync(run_migrations(pool())); }
   Result<void> migrate(std::span<const Migration> list) {
-    return run(run_migrations(pool(), list));
+    return run_sync(run_migrations(pool(), list));
   }
 
   std::vector<std::vector<std::string>> records(DirectDatabase& db) {
@@ -75,7 +76,7 @@ class Migrations : public ::testing::Test {
         "FROM _ornifen_migrations ORDER BY version");
   }
 
-  TempFolder folder_;
+  TestFolder folder_;
   std::optional<DatabasePool> pool_;
 };
 
@@ -206,7 +207,7 @@ TEST_F(Migrations, AFailingScriptLeavesNothingOfItsMigration) {
             "20240813213139,20240827124551");
   // The connection went back to the pool outside any transaction.
   Statement insert{"INSERT INTO study_sessions (title) VALUES ('after')", {}};
-  EXPECT_TRUE(run(pool().execute(std::move(insert))).ok());
+  EXPECT_TRUE(run_sync(pool().execute(std::move(insert))).ok());
   EXPECT_EQ(db.value("SELECT count(*) FROM study_sessions"), "1");
 }
 
@@ -261,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(Migrations, UnrecordedDatabase,
 
 TEST_F(Migrations, ForeignKeysAreEnforced) {
   ASSERT_TRUE(migrate().ok());
-  auto texts = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
+  auto texts = run_sync([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
     std::vector<std::string> seen;
     auto step = [&](std::string sql) -> asio::awaitable<void> {
       Statement statement{std::move(sql), {}};

@@ -1,17 +1,22 @@
+#include <asio/co_spawn.hpp>
 #include <asio/detached.hpp>
 #include <asio/steady_timer.hpp>
+#include <asio/this_coro.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_awaitable.hpp>
+#include <condition_variable>
+#include <map>
 #include <mutex>
 
-#include "test_support.h"
+#include "database/statement_faults.h"
+#include "test_database.h"
 
 namespace ornifen::database {
 namespace {
 
 using testing::connect_pool;
-using testing::run;
-using testing::TempFolder;
+using testing::run_sync;
+using testing::TestFolder;
 
 std::string text_of(const SqlValue& value) {
   if (auto* text = std::get_if<SqlText>(&value)) return text->bytes;
@@ -27,11 +32,11 @@ asio::awaitable<std::string> pragma(PooledConnection& connection, std::string na
 }
 
 TEST(Pool, EveryConnectionGetsTheSettings) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
   EXPECT_EQ(pool.open_connections(), 1u);
 
-  auto settings = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
+  auto settings = run_sync([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
     std::vector<PooledConnection> leases;
     for (int i = 0; i < 10; ++i) {
       auto lease = co_await pool.acquire();
@@ -53,7 +58,7 @@ TEST(Pool, EveryConnectionGetsTheSettings) {
 }
 
 TEST(Pool, WaitersAreServedInArrivalOrderAndTimeOut) {
-  TempFolder folder;
+  TestFolder folder;
   // Long enough for ten connections to open on a loaded machine; the third waiter waits it out.
   auto pool = connect_pool(folder.path() / "db.sqlite", std::chrono::seconds(2));
   asio::io_context context;
@@ -98,7 +103,7 @@ TEST(Pool, WaitersAreServedInArrivalOrderAndTimeOut) {
 }
 
 TEST(Pool, WorksFromAnotherRunTimeAndResumesThere) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");  // made on a run time of its own
   asio::thread_pool other(2);
   auto work = [](DatabasePool pool,
@@ -119,11 +124,11 @@ TEST(Pool, WorksFromAnotherRunTimeAndResumesThere) {
 }
 
 TEST(Pool, ManyConcurrentStatementsShareAtMostTenConnections) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
   {
     Statement create{"CREATE TABLE t (x INTEGER)", {}};
-    ASSERT_TRUE(run(pool.execute(std::move(create))).ok());
+    ASSERT_TRUE(run_sync(pool.execute(std::move(create))).ok());
   }
   asio::thread_pool workers(4);
   std::mutex mutex;
@@ -144,7 +149,7 @@ TEST(Pool, ManyConcurrentStatementsShareAtMostTenConnections) {
   workers.join();
   EXPECT_TRUE(failures.empty()) << failures.front();
   Statement count{"SELECT count(*) AS n, sum(x) AS total FROM t", {}};
-  auto counted = run(pool.execute(std::move(count)));
+  auto counted = run_sync(pool.execute(std::move(count)));
   ASSERT_TRUE(counted.ok());
   EXPECT_EQ(*counted->rows.front().find("n"), SqlValue(std::int64_t{60}));
   EXPECT_EQ(*counted->rows.front().find("total"), SqlValue(std::int64_t{59 * 60 / 2}));
@@ -152,9 +157,9 @@ TEST(Pool, ManyConcurrentStatementsShareAtMostTenConnections) {
 }
 
 TEST(Pool, StatementsBindAndReadEveryKindOfValue) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
-  auto outcome = run([](DatabasePool pool) -> asio::awaitable<std::string> {
+  auto outcome = run_sync([](DatabasePool pool) -> asio::awaitable<std::string> {
     Statement create{"CREATE TABLE v (id INTEGER PRIMARY KEY, a, b, c, d, e)", {}};
     if (auto r = co_await pool.execute(std::move(create)); !r) co_return r.error().text;
     Statement insert{
@@ -196,9 +201,9 @@ TEST(Pool, StatementsBindAndReadEveryKindOfValue) {
 }
 
 TEST(Pool, StatementsMayBeTemporariesOfTheAwaitExpression) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
-  auto sizes = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::size_t>> {
+  auto sizes = run_sync([](DatabasePool pool) -> asio::awaitable<std::vector<std::size_t>> {
     // Long enough that the texts live on the heap, where a double release shows.
     std::string sql = "SELECT 'a text longer than any small-string buffer' AS t";
     std::vector<std::size_t> seen;
@@ -215,9 +220,9 @@ TEST(Pool, StatementsMayBeTemporariesOfTheAwaitExpression) {
 }
 
 TEST(Pool, FailuresCarryTheDatabaseText) {
-  TempFolder folder;
+  TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
-  auto texts = run([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
+  auto texts = run_sync([](DatabasePool pool) -> asio::awaitable<std::vector<std::string>> {
     std::vector<std::string> seen;
     Statement create{"CREATE TABLE u (x INTEGER UNIQUE)", {}};
     (void)co_await pool.execute(std::move(create));
@@ -241,12 +246,115 @@ TEST(Pool, FailuresCarryTheDatabaseText) {
                 "error returned from database: (code: 2067) UNIQUE constraint failed: u.x"}));
 }
 
+TEST(Pool, EveryAcquirerIsAnsweredWhenNewConnectionsFailToOpen) {
+  TestFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite");
+  // The settings of the nine connections opened first fail; the acquirer that each of them
+  // was for gets that failure, and a connection is opened for the next one in the queue.
+  plan_statement_faults(1, 5, 9);
+  constexpr int kAcquirers = 20;
+  // Shared with the calls, so that a call that is never answered outlives a failed test.
+  struct Answers {
+    std::mutex mutex;
+    std::condition_variable answered;
+    std::map<std::string, int> texts;
+    int count = 0;
+  };
+  auto answers = std::make_shared<Answers>();
+  for (int i = 0; i < kAcquirers; ++i) {
+    asio::co_spawn(
+        testing::test_runtime(),
+        [pool, answers]() -> asio::awaitable<void> {
+          auto lease = co_await pool.acquire();
+          {
+            std::lock_guard lock(answers->mutex);
+            ++answers->texts[lease ? std::string("served") : lease.error().text];
+            ++answers->count;
+          }
+          answers->answered.notify_all();
+          if (!lease) co_return;
+          asio::steady_timer hold(co_await asio::this_coro::executor,
+                                  std::chrono::milliseconds(200));
+          co_await hold.async_wait(asio::use_awaitable);
+        },
+        asio::detached);
+  }
+  std::unique_lock lock(answers->mutex);
+  EXPECT_TRUE(answers->answered.wait_for(lock, std::chrono::seconds(20),
+                                         [&] { return answers->count == kAcquirers; }));
+  clear_statement_faults();
+  EXPECT_EQ(answers->texts, (std::map<std::string, int>{
+                                {"error returned from database: (code: 5) database is locked", 9},
+                                {"served", 11}}));
+  lock.unlock();
+  EXPECT_EQ(testing::sql(pool, "SELECT 1 AS one").rows.size(), 1u);
+}
+
+TEST(Pool, ATransactionKeepsAllOfItsWorkOrNothing) {
+  TestFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite");
+  testing::sql(pool, "CREATE TABLE t (x INTEGER)");
+  const UnitOfWork two_inserts = [](StatementRunner& db) -> Result<void> {
+    for (int x : {1, 2}) {
+      auto inserted = db.execute(Statement("INSERT INTO t VALUES (?1)", {sql_integer(x)}));
+      if (!inserted) return std::move(inserted).error();
+    }
+    return {};
+  };
+  auto stored = [&] {
+    std::vector<std::string> values;
+    for (const Row& row : testing::sql(pool, "SELECT x FROM t ORDER BY rowid").rows) {
+      values.push_back(text_of(row.values().front()));
+    }
+    return values;
+  };
+  // Steps of one transaction: BEGIN, the two inserts, COMMIT, and the ROLLBACK after a failure.
+  struct Fault {
+    std::uint64_t step;
+    int code;
+    std::uint64_t steps = 1;
+  };
+  const Fault faults[] = {
+      {1, 5},      // the begin finds the file locked
+      {3, 10},     // the second insert meets an I/O error
+      {4, 13},     // the commit finds the disk full
+      {3, 10, 2},  // and the rollback fails too: the connection is closed, not lent again
+  };
+  for (const Fault& fault : faults) {
+    plan_statement_faults(fault.step, fault.code, fault.steps);
+    auto failed = run_sync(pool.run_transaction(two_inserts));
+    clear_statement_faults();
+    ASSERT_FALSE(failed.ok()) << fault.step;
+    EXPECT_EQ(failed.error().text.rfind(
+                  "error returned from database: (code: " + std::to_string(fault.code) + ") ", 0),
+              0u)
+        << failed.error().text;
+    EXPECT_EQ(stored(), std::vector<std::string>{}) << fault.step;
+  }
+  auto done = run_sync(pool.run_transaction(two_inserts));
+  ASSERT_TRUE(done.ok()) << done.error().text;
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1", "2"}));
+
+  // A batch that leaves a transaction open gives its connection back without it.
+  const UnitOfWork left_open = [](StatementRunner& db) -> Result<void> {
+    if (auto begun = db.execute(Statement("BEGIN")); !begun) return std::move(begun).error();
+    if (auto inserted = db.execute(Statement("INSERT INTO t VALUES (3)")); !inserted) {
+      return std::move(inserted).error();
+    }
+    return {};
+  };
+  auto batch = run_sync(pool.run_batch(left_open));
+  ASSERT_TRUE(batch.ok()) << batch.error().text;
+  EXPECT_EQ(stored(), (std::vector<std::string>{"1", "2"}));
+  EXPECT_EQ(pool.open_connections(), 1u);
+}
+
 TEST(Pool, AFileThatIsNotADatabaseFailsToConnect) {
-  TempFolder folder;
+  TestFolder folder;
   testing::write_file(folder.path() / "db.sqlite", std::string(4096, 'x'));
   PoolOptions options;
   options.path = (folder.path() / "db.sqlite").string();
-  auto pool = run(DatabasePool::connect(std::move(options)));
+  auto pool = run_sync(DatabasePool::connect(std::move(options)));
   ASSERT_FALSE(pool.ok());
   EXPECT_EQ(pool.error().text, "error returned from database: (code: 26) file is not a database");
 }

@@ -6,19 +6,20 @@
 #include <cstdio>
 #include <thread>
 
-#include "test_support.h"
+#include "direct_database.h"
+#include "test_folder.h"
 
 namespace ornifen::database {
 namespace {
 
 using testing::DirectDatabase;
 using testing::read_file;
-using testing::TempFolder;
+using testing::TestFolder;
 
 // The headless host on a fresh home folder, fed one request line at a time.
 class RunningHost {
  public:
-  explicit RunningHost(const TempFolder& folder)
+  explicit RunningHost(const TestFolder& folder)
       : home_(folder.path() / "home"), out_(folder.path() / "out.txt") {
     std::filesystem::create_directories(home_);
     const std::string command = "env -i HOME='" + home_.string() + "' '" HEADLESS_HOST_PATH "' >'" +
@@ -61,7 +62,7 @@ class RunningHost {
 };
 
 TEST(SetupSharedFile, WritesAfterAnotherProcessOpenedTheNewFileAreKept) {
-  TempFolder folder;
+  TestFolder folder;
   RunningHost host(folder);
   ASSERT_TRUE(host.request(1, "note_select", "{}"));  // the set-up has ended
 

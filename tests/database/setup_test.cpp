@@ -3,14 +3,15 @@
 
 #include <algorithm>
 
-#include "test_support.h"
+#include "direct_database.h"
+#include "test_folder.h"
 
 namespace ornifen::database {
 namespace {
 
 using testing::DirectDatabase;
 using testing::read_file;
-using testing::TempFolder;
+using testing::TestFolder;
 using testing::write_file;
 
 struct HostRun {
@@ -51,7 +52,7 @@ class Setup : public ::testing::Test {
            "\n[src/database:54:5] path.string() = " + quoted + "\n";
   }
 
-  TempFolder folder_;
+  TestFolder folder_;
 };
 
 TEST_F(Setup, FirstStartCreatesFolderFileAndSchema) {

@@ -3,12 +3,13 @@
 #include <string>
 #include <utility>
 
+#include "bridge/call_json.h"
 #include "common/console.h"
 #include "lib/commands/dispatch_command.h"
 
 namespace ornifen::headless {
 
-using commands::Json;
+using bridge::Json;
 
 CommandLineServer::CommandLineServer(database::DatabasePool pool) {
   state_.manage(std::move(pool));
@@ -20,7 +21,7 @@ asio::any_io_executor CommandLineServer::command_executor() {
   return runtime_->get_executor();
 }
 
-void CommandLineServer::write_reply(const Json& id, bool ok, const commands::ReplyValue& value) {
+void CommandLineServer::write_reply(const Json& id, bool ok, const bridge::ReplyValue& value) {
   constexpr int compact = -1;
   // The reply is written into the line once, escaped once when it is a text.
   std::string line;
@@ -35,7 +36,8 @@ void CommandLineServer::write_reply(const Json& id, bool ok, const commands::Rep
 
 void CommandLineServer::serve(std::string_view line) {
   if (line.find_first_not_of(" \t\r") == std::string_view::npos) return;
-  Json request = Json::parse(line, nullptr, false);
+  // A line nested too deep is refused unread, so even its id is unknown.
+  Json request = bridge::parse_call_json(line).value_or(Json());
   if (!request.is_object() || !request.contains("id") || !request.contains("cmd") ||
       !request["cmd"].is_string()) {
     write_reply(request.is_object() && request.contains("id") ? request["id"] : Json(nullptr),
@@ -47,16 +49,16 @@ void CommandLineServer::serve(std::string_view line) {
     std::lock_guard lock(mutex_);
     ++in_flight_;
   }
-  auto reply = [this, id](bool ok, commands::ReplyValue value) {
+  auto reply = [this, id](bool ok, bridge::ReplyValue value) {
     write_reply(id, ok, value);
     std::lock_guard lock(mutex_);
     if (--in_flight_ == 0) all_answered_.notify_all();
   };
   Json args = request.contains("args") ? std::move(request["args"]) : Json(nullptr);
-  commands::CommandRequest command{request["cmd"].get<std::string>(), std::move(args),
-                                   std::move(reply)};
+  bridge::CommandRequest command{request["cmd"].get<std::string>(), std::move(args),
+                                 std::move(reply)};
   if (!commands::dispatch_command(*this, command)) {
-    command.reply(false, commands::command_not_found_text(command.name));
+    command.reply(false, bridge::command_not_found_text(command.name));
   }
 }
 

@@ -11,13 +11,13 @@
 #include <mutex>
 #include <string_view>
 
+#include "bridge/command_request.h"
+#include "bridge/managed_state.h"
 #include "database/pool.h"
-#include "lib/commands/command_request.h"
-#include "lib/managed_state.h"
 
 namespace ornifen::headless {
 
-class CommandLineServer : public commands::CommandHost {
+class CommandLineServer : public bridge::CommandHost {
  public:
   explicit CommandLineServer(database::DatabasePool pool);
 
@@ -27,12 +27,12 @@ class CommandLineServer : public commands::CommandHost {
   void wait_until_answered();
 
   asio::any_io_executor command_executor() override;
-  const ManagedState& managed_state() const override { return state_; }
+  const bridge::ManagedState& managed_state() const override { return state_; }
 
  private:
-  void write_reply(const commands::Json& id, bool ok, const commands::ReplyValue& value);
+  void write_reply(const bridge::Json& id, bool ok, const bridge::ReplyValue& value);
 
-  ManagedState state_;
+  bridge::ManagedState state_;
   std::mutex mutex_;
   std::condition_variable all_answered_;
   std::size_t in_flight_ = 0;

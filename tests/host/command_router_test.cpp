@@ -11,7 +11,7 @@
 namespace ornifen::host {
 namespace {
 
-using commands::Json;
+using bridge::Json;
 
 struct Answer {
   bool ok;
@@ -19,12 +19,12 @@ struct Answer {
   bool operator==(const Answer&) const = default;
 };
 
-class FakeHost final : public commands::CommandHost {
+class FakeHost final : public bridge::CommandHost {
  public:
   asio::any_io_executor command_executor() override { return io.get_executor(); }
-  const ManagedState& managed_state() const override { return state; }
+  const bridge::ManagedState& managed_state() const override { return state; }
   asio::io_context io;
-  ManagedState state;
+  bridge::ManagedState state;
 };
 
 // The "window" family as a stand-in: answers `title` and knows nothing else.
@@ -48,7 +48,7 @@ struct Routing : ::testing::Test {
   std::vector<std::string> handled;
   CommandRouter router{acl::AccessCheck(acl::build_command_permissions()),
                        {&window_family},
-                       [this](commands::CommandHost&, commands::CommandRequest& request) {
+                       [this](bridge::CommandHost&, bridge::CommandRequest& request) {
                          handled.push_back(request.name);
                          if (request.name != "note_select") return false;
                          request.reply(true, "[]");
@@ -60,7 +60,7 @@ struct Routing : ::testing::Test {
   std::vector<Answer> call(const std::string& name, Caller caller = {"main", "main", {}, nullptr}) {
     auto answers = std::make_shared<std::vector<Answer>>();
     router.route({name, Json::object(),
-                  [answers](bool ok, commands::ReplyValue value) {
+                  [answers](bool ok, bridge::ReplyValue value) {
                     answers->push_back({ok, value.to_json()});
                   }},
                  caller);

@@ -33,14 +33,14 @@ const assets::AssetTable& probe_asset_table();
 namespace {
 
 using namespace ornifen;
-using commands::Json;
+using bridge::Json;
 
-bool handle(commands::CommandHost& host, commands::CommandRequest& request) {
+bool handle(bridge::CommandHost& host, bridge::CommandRequest& request) {
   const std::string name = request.name;
   if (name != "echo" && name != "fail" && name != "slow" && name != "bytes" && name != "report") {
     return commands::dispatch_command(host, request);
   }
-  auto taken = std::make_shared<commands::CommandRequest>(std::move(request));
+  auto taken = std::make_shared<bridge::CommandRequest>(std::move(request));
   auto executor = host.command_executor();
   if (name == "slow") {
     auto timer = std::make_shared<asio::steady_timer>(executor, std::chrono::milliseconds(700));
@@ -54,7 +54,7 @@ bool handle(commands::CommandHost& host, commands::CommandRequest& request) {
     } else if (name == "fail") {
       taken->reply(false, "the probe's failure text, with \"quotes\"");
     } else if (name == "bytes") {
-      const auto* bytes = std::get_if<commands::BytesPayload>(&taken->payload);
+      const auto* bytes = std::get_if<bridge::BytesPayload>(&taken->payload);
       taken->reply(true, bytes ? Json(bytes->bytes) : Json("not bytes"));
     } else {
       console::progress("report " + (args ? args->dump() : std::string("null")));

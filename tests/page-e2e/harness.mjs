@@ -71,8 +71,10 @@ export async function servePage(pageDir) {
 
 /** The headless host on a home folder of its own: one request a line in, one reply a line out. */
 export class HeadlessHost {
-  constructor(path, logDir) {
-    this.home = mkdtempSync(join(tmpdir(), "ornifen-e2e-home-"));
+  /** `home` names a home folder to keep (its database stays for a later host); by default a fresh one is made and removed. */
+  constructor(path, { home } = {}) {
+    this.keepHome = Boolean(home);
+    this.home = home ?? mkdtempSync(join(tmpdir(), "ornifen-e2e-home-"));
     const env = { ...process.env, HOME: this.home };
     for (const name of ["XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"]) delete env[name];
     this.process = spawn(path, [], { env, stdio: ["pipe", "pipe", "pipe"] });
@@ -89,36 +91,56 @@ export class HeadlessHost {
       for (const { reject } of this.pending.values()) reject(new Error(`headless host ended (${code ?? signal})`));
       this.pending.clear();
     });
-    this.logDir = logDir;
   }
 
+  /** The database file the host opened under its home folder. */
+  get databasePath() {
+    return join(this.home, ".local", "share", "com.ornifen.dev", "db.sqlite");
+  }
+
+  // A reply line is read only as far as its id: a list of thousands of notes is megabytes of
+  // text, and the page parses it itself, as it does a reply of the program's own bridge. The
+  // record parses it when a test looks at it.
   receive(line) {
-    let reply;
-    try {
-      reply = JSON.parse(line);
-    } catch {
-      reply = null;
-    }
-    const isReply = reply && typeof reply === "object" && typeof reply.id === "number" && ("ok" in reply || "err" in reply);
-    if (!isReply || !this.pending.has(reply.id)) {
+    const head = /^\{"id":(\d+),"(?:ok|err)":/.exec(line);
+    const id = head ? Number(head[1]) : null;
+    if (id === null || !this.pending.has(id)) {
       this.progress.push(line);
       return;
     }
-    const { resolve: answer, record } = this.pending.get(reply.id);
-    this.pending.delete(reply.id);
-    record.reply = "err" in reply ? { err: reply.err } : { ok: reply.ok };
-    answer(record.reply);
+    const { resolve: answer, record } = this.pending.get(id);
+    this.pending.delete(id);
+    record.repliedAt = performance.now();
+    let parsed;
+    Object.defineProperty(record, "reply", {
+      enumerable: true,
+      get() {
+        if (!parsed) {
+          const reply = JSON.parse(line);
+          parsed = "err" in reply ? { err: reply.err } : { ok: reply.ok };
+        }
+        return parsed;
+      },
+    });
+    answer(line);
   }
 
-  /** Sends one command; resolves with {ok: value} or {err: value}. */
-  send(cmd, args = {}) {
+  /** Sends one command; resolves with its reply line as the host wrote it. */
+  sendForLine(cmd, args = {}) {
     const id = this.nextId++;
-    const record = { cmd, args };
+    const record = { cmd, args, sentAt: performance.now() };
     this.calls.push(record);
     return new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, record });
       this.process.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
     });
+  }
+
+  /** Sends one command; resolves with {ok: value} or {err: value}. */
+  async send(cmd, args = {}) {
+    const line = await this.sendForLine(cmd, args);
+    const reply = JSON.parse(line);
+    return "err" in reply ? { err: reply.err } : { ok: reply.ok };
   }
 
   /** Sends one command and gives its success value, or throws its error value. */
@@ -132,12 +154,25 @@ export class HeadlessHost {
     return this.calls.filter((call) => call.cmd === cmd);
   }
 
+  /** The most calls of `cmd` (among `calls`) that were ever in flight at one moment. */
+  static mostInFlight(calls) {
+    const edges = calls.flatMap((call) => [
+      [call.sentAt, 1],
+      [call.repliedAt ?? Infinity, -1],
+    ]);
+    edges.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+    let now = 0;
+    let most = 0;
+    for (const [, step] of edges) most = Math.max(most, (now += step));
+    return most;
+  }
+
   async close() {
     this.process.stdin.end();
     const timer = setTimeout(() => this.process.kill("SIGKILL"), 5000);
     const status = await this.exited;
     clearTimeout(timer);
-    rmSync(this.home, { recursive: true, force: true });
+    if (!this.keepHome) rmSync(this.home, { recursive: true, force: true });
     return status;
   }
 }
@@ -157,7 +192,7 @@ const chromiumArgs = [
  * Debian's Chromium on a fresh profile, with `window.__ornifen__` in every page: its invoke
  * forwards to the host and settles as the host's reply says.
  */
-export async function launchBrowser(host) {
+export async function launchBrowser(host, { viewport = { width: 1300, height: 800 } } = {}) {
   const require = createRequire(join(settings.packagesDir, "package.json"));
   const { chromium } = require("playwright-core");
   const profile = mkdtempSync(join(tmpdir(), "ornifen-e2e-profile-"));
@@ -165,13 +200,16 @@ export async function launchBrowser(host) {
     executablePath: settings.chromium,
     headless: true,
     args: chromiumArgs,
-    viewport: { width: 1300, height: 800 },
+    viewport,
   });
-  await context.exposeFunction("__ornifenHostCall", (cmd, args) => host.send(cmd, args));
+  await context.exposeFunction("__ornifenHostCall", (cmd, args) => host.sendForLine(cmd, args));
   await context.addInitScript(() => {
     window.__ornifen__ = {
       invoke: (cmd, args) =>
-        window.__ornifenHostCall(cmd, args ?? {}).then((reply) => ("err" in reply ? Promise.reject(reply.err) : reply.ok)),
+        window.__ornifenHostCall(cmd, args ?? {}).then((line) => {
+          const reply = JSON.parse(line);
+          return "err" in reply ? Promise.reject(reply.err) : reply.ok;
+        }),
     };
   });
   return {

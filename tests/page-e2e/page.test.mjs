@@ -4,6 +4,7 @@ import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
+import { eventually } from "../support/eventually.mjs";
 import { HeadlessHost, launchBrowser, outputPath, servePage, settings, watchConsole } from "./harness.mjs";
 
 let host;
@@ -60,7 +61,7 @@ describe("page shell", () => {
     // Choosing the other tab logs it and pushes a history entry; going back returns. Every
     // page shown fetches its list again, and only its own.
     const fetches = () => [host.callsOf("note_select").length, host.callsOf("session_select").length];
-    await assertEventually(async () => assert.equal(fetches()[1] >= 1, true));
+    await eventually(async () => assert.equal(fetches()[1] >= 1, true));
     const [notesBefore, sessionsBefore] = fetches();
     await notesTab.click();
     await page.waitForURL(`${server.url}/notes`);
@@ -77,7 +78,7 @@ describe("page shell", () => {
     await page.waitForURL(`${server.url}/notes`);
     await page.getByText("No note selected").waitFor();
     assert.equal(await notesTab.getAttribute("aria-selected"), "true");
-    await assertEventually(async () => assert.deepEqual(fetches(), [notesBefore + 2, sessionsBefore + 1]));
+    await eventually(async () => assert.deepEqual(fetches(), [notesBefore + 2, sessionsBefore + 1]));
     await page.close();
   });
 });
@@ -104,7 +105,7 @@ describe("main road", () => {
     await console.waitFor((line) => line.text.startsWith("Updating note: title Capitals of Europe"));
 
     // The stored note ends with the last change, whatever order the saves landed in.
-    await assertEventually(async () => {
+    await eventually(async () => {
       const notes = JSON.parse(await host.call("note_select"));
       const stored = notes.find((note) => note.title === "Capitals of Europe");
       assert.ok(stored, "the note is stored with its new title");
@@ -211,7 +212,7 @@ describe("main road", () => {
     await entry.click();
     await page.getByRole("button", { name: "Delete Study Session" }).click();
     await page.getByText("No session selected").waitFor();
-    await assertEventually(async () => assert.equal(await entry.count(), 0));
+    await eventually(async () => assert.equal(await entry.count(), 0));
     assert.deepEqual(JSON.parse(await host.call("session_select")).filter((kept) => kept.id === session.id), []);
 
     const errors = console.lines.filter((line) => line.type === "error" || line.type === "pageerror");
@@ -236,7 +237,7 @@ describe("editor settings", () => {
     await page.getByRole("option", { name: "MagicWB (Amiga)" }).click();
     await themeRequest;
     const background = page.locator(".note-editor .monaco-editor-background");
-    await assertEventually(async () =>
+    await eventually(async () =>
       assert.equal(await background.evaluate((element) => getComputedStyle(element).backgroundColor), cssColor(themeFile.colors["editor.background"])),
     );
     await page.keyboard.press("Escape");
@@ -248,17 +249,17 @@ describe("editor settings", () => {
     const lines = page.locator(".note-editor .view-lines");
     for (const [typed, drawn] of [["30", "30px"], ["", "14px"], ["200", "100px"], ["3", "6px"]]) {
       await size.fill(typed);
-      await assertEventually(async () => assert.equal(await lines.evaluate((element) => getComputedStyle(element).fontSize), drawn));
+      await eventually(async () => assert.equal(await lines.evaluate((element) => getComputedStyle(element).fontSize), drawn));
     }
 
     // Vim mode: the key map writes its mode into the status line; off empties it again.
     const vim = page.getByRole("switch", { name: "Toggle Vim mode" });
     const status = page.locator(".status-node");
     await vim.click();
-    await assertEventually(async () => assert.match(await status.innerText(), /NORMAL/));
+    await eventually(async () => assert.match(await status.innerText(), /NORMAL/));
     await page.screenshot({ path: outputPath("editor-magicwb-vim.png") });
     await vim.click();
-    await assertEventually(async () => assert.equal((await status.innerText()).trim(), ""));
+    await eventually(async () => assert.equal((await status.innerText()).trim(), ""));
     await page.close();
   });
 });
@@ -267,16 +268,4 @@ describe("editor settings", () => {
 function cssColor(hex) {
   const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
   return `rgb(${r}, ${g}, ${b})`;
-}
-
-async function assertEventually(check, timeout = 15000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    try {
-      return await check();
-    } catch (error) {
-      if (Date.now() > end) throw error;
-      await new Promise((done) => setTimeout(done, 100));
-    }
-  }
 }

@@ -19,10 +19,10 @@ namespace ornifen::testing {
 // A reply as the page reads it: the value parsed.
 struct CallReply {
   bool ok = false;
-  commands::Json value;
+  bridge::Json value;
 };
 
-class TestCommandHost : public commands::CommandHost {
+class TestCommandHost : public bridge::CommandHost {
  public:
   TestCommandHost() = default;
   template <class State>
@@ -31,42 +31,42 @@ class TestCommandHost : public commands::CommandHost {
   }
 
   asio::any_io_executor command_executor() override { return test_runtime().get_executor(); }
-  const ManagedState& managed_state() const override { return state_; }
+  const bridge::ManagedState& managed_state() const override { return state_; }
 
   // Dispatches and returns the future reply; a name that is no command is answered the
   // way a host answers it.
-  std::future<CallReply> start(const std::string& name, commands::InvokePayload payload) {
+  std::future<CallReply> start(const std::string& name, bridge::InvokePayload payload) {
     auto promise = std::make_shared<std::promise<CallReply>>();
     auto future = promise->get_future();
     auto answered = std::make_shared<int>(0);
-    commands::CommandRequest request{name, std::move(payload),
-                                     [promise, answered](bool ok, commands::ReplyValue value) {
-                                       EXPECT_EQ(++*answered, 1) << "answered twice";
-                                       promise->set_value({ok, value.to_json()});
-                                     }};
+    bridge::CommandRequest request{name, std::move(payload),
+                                   [promise, answered](bool ok, bridge::ReplyValue value) {
+                                     EXPECT_EQ(++*answered, 1) << "answered twice";
+                                     promise->set_value({ok, value.to_json()});
+                                   }};
     if (!commands::dispatch_command(*this, request)) {
-      request.reply(false, commands::command_not_found_text(request.name));
+      request.reply(false, bridge::command_not_found_text(request.name));
     }
     return future;
   }
 
-  CallReply call(const std::string& name, commands::InvokePayload payload) {
+  CallReply call(const std::string& name, bridge::InvokePayload payload) {
     return wait(start(name, std::move(payload)));
   }
   CallReply call(const std::string& name, const char* json_args) {
-    return call(name, commands::InvokePayload(commands::Json::parse(json_args)));
+    return call(name, bridge::InvokePayload(bridge::Json::parse(json_args)));
   }
 
   static CallReply wait(std::future<CallReply> future) {
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
       ADD_FAILURE() << "no reply";
-      return {false, commands::Json("no reply")};
+      return {false, bridge::Json("no reply")};
     }
     return future.get();
   }
 
  private:
-  ManagedState state_;
+  bridge::ManagedState state_;
 };
 
 }  // namespace ornifen::testing

@@ -1,5 +1,6 @@
-// A fresh, migrated database file per test (named after the running test, so tests may run
-// in parallel processes), and synchronous helpers to await the pool from a test body.
+// The one way the native tests make a database and await the pool: a pool on a file (a fresh,
+// migrated one in the running test's folder, or any file), and synchronous helpers that run
+// the pool's tasks on one test run time from a test body.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <asio/co_spawn.hpp>
 #include <asio/thread_pool.hpp>
 #include <asio/use_future.hpp>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +18,8 @@
 
 #include "database/migrations.h"
 #include "database/pool.h"
+#include "database/statement_faults.h"
+#include "test_folder.h"
 
 namespace ornifen::testing {
 
@@ -36,22 +41,22 @@ T run_sync(asio::awaitable<T> task) {
   return std::move(*out);
 }
 
-inline std::filesystem::path test_database_path() {
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(test->test_suite_name()) + "." + test->name();
-  for (char& c : name) {
-    if (c == '/') c = '_';
-  }
-  return std::filesystem::path(ORNIFEN_TEST_OUTPUT_DIR) / (name + ".sqlite");
+// A pool on `file`; a failure to connect fails the test.
+inline database::DatabasePool connect_pool(
+    const std::filesystem::path& file,
+    std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+  database::PoolOptions options;
+  options.path = file.string();
+  options.acquire_timeout = timeout;
+  auto pool = run_sync(database::DatabasePool::connect(std::move(options)));
+  if (!pool) ADD_FAILURE() << pool.error().text;
+  return std::move(pool).value();
 }
 
-// A new database file with the embedded migrations applied.
+// A new database file in the running test's folder with the embedded migrations applied.
 inline database::DatabasePool fresh_database() {
-  const auto path = test_database_path();
-  for (const char* suffix : {"", "-wal", "-shm"}) {
-    std::filesystem::remove(path.string() + suffix);
-  }
-  auto pool = run_sync(database::DatabasePool::connect({path.string()}));
+  TestFolder folder;
+  auto pool = run_sync(database::DatabasePool::connect({(folder.path() / "db.sqlite").string()}));
   if (!pool) {
     ADD_FAILURE() << pool.error().text;
     std::abort();
@@ -74,5 +79,18 @@ inline database::QueryResult sql(const database::DatabasePool& pool, std::string
   }
   return std::move(result).value();
 }
+
+// Makes statement steps fail for as long as it lives: steps `nth` to `nth + count - 1` from
+// now, over every connection, fail with SQLite's `result_code` (5 locked, 10 I/O error,
+// 13 disk full) and its text.
+class PlannedFaults {
+ public:
+  PlannedFaults(std::uint64_t nth, int result_code, std::uint64_t count = 1) {
+    database::plan_statement_faults(nth, result_code, count);
+  }
+  PlannedFaults(const PlannedFaults&) = delete;
+  PlannedFaults& operator=(const PlannedFaults&) = delete;
+  ~PlannedFaults() { database::clear_statement_faults(); }
+};
 
 }  // namespace ornifen::testing

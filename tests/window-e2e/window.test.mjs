@@ -8,6 +8,7 @@ import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after, before, it } from "node:test";
+import { eventually } from "../support/eventually.mjs";
 import { DriverServer, Key } from "./webdriver.mjs";
 
 function required(name) {
@@ -108,19 +109,6 @@ async function step(name, body) {
     throw new Error(`step "${name}" failed: ${error.message}${kept}\nlast lines of the program and driver:\n  ${output}`, {
       cause: error,
     });
-  }
-}
-
-/** Runs `check` until it returns without throwing; its last failure explains a time-out. */
-async function eventually(check, timeout = 15000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    try {
-      return await check();
-    } catch (error) {
-      if (Date.now() > end) throw error;
-      await new Promise((done) => setTimeout(done, 150));
-    }
   }
 }
 

@@ -18,9 +18,9 @@ Error invalid_args(std::string_view command, std::string_view key, std::string_v
 }
 
 // The argument's value in the payload, or the reason why there is none.
-Result<const Json*> find_argument(std::string_view command, std::string_view key,
-                                  const InvokePayload& payload) {
-  const Json* object = std::get_if<Json>(&payload);
+Result<const bridge::Json*> find_argument(std::string_view command, std::string_view key,
+                                          const bridge::InvokePayload& payload) {
+  const bridge::Json* object = std::get_if<bridge::Json>(&payload);
   if (object == nullptr) {
     return invalid_args(command, key,
                         "command " + std::string(command) + " expected a value for key " +
@@ -37,7 +37,7 @@ Result<const Json*> find_argument(std::string_view command, std::string_view key
 
 template <class T, class Convert>
 Result<T> read_argument(std::string_view command, std::string_view key,
-                        const InvokePayload& payload, Convert convert) {
+                        const bridge::InvokePayload& payload, Convert convert) {
   auto value = find_argument(command, key, payload);
   if (!value) return std::move(value).error();
   Result<T> converted = convert(**value);
@@ -48,24 +48,24 @@ Result<T> read_argument(std::string_view command, std::string_view key,
 }  // namespace
 
 Result<models::Note> note_from_invoke_args(std::string_view command, std::string_view key,
-                                           const InvokePayload& payload) {
+                                           const bridge::InvokePayload& payload) {
   return read_argument<models::Note>(command, key, payload, models::note_from_json);
 }
 
 Result<models::StudySession> study_session_from_invoke_args(std::string_view command,
                                                             std::string_view key,
-                                                            const InvokePayload& payload) {
+                                                            const bridge::InvokePayload& payload) {
   return read_argument<models::StudySession>(command, key, payload,
                                              models::study_session_from_json);
 }
 
 Result<std::int32_t> int32_from_invoke_args(std::string_view command, std::string_view key,
-                                            const InvokePayload& payload) {
+                                            const bridge::InvokePayload& payload) {
   return read_argument<std::int32_t>(command, key, payload, models::read_int32);
 }
 
 Result<std::int64_t> int64_from_invoke_args(std::string_view command, std::string_view key,
-                                            const InvokePayload& payload) {
+                                            const bridge::InvokePayload& payload) {
   return read_argument<std::int64_t>(command, key, payload, models::read_int64);
 }
 

@@ -7,22 +7,22 @@
 #include <cstdint>
 #include <string_view>
 
+#include "bridge/command_request.h"
 #include "common/result.h"
 #include "crud/models/note/note.h"
 #include "crud/models/session/study_session.h"
-#include "lib/commands/command_request.h"
 
 namespace ornifen::commands {
 
 Result<models::Note> note_from_invoke_args(std::string_view command, std::string_view key,
-                                           const InvokePayload& payload);
+                                           const bridge::InvokePayload& payload);
 Result<models::StudySession> study_session_from_invoke_args(std::string_view command,
                                                             std::string_view key,
-                                                            const InvokePayload& payload);
+                                                            const bridge::InvokePayload& payload);
 Result<std::int32_t> int32_from_invoke_args(std::string_view command, std::string_view key,
-                                            const InvokePayload& payload);
+                                            const bridge::InvokePayload& payload);
 Result<std::int64_t> int64_from_invoke_args(std::string_view command, std::string_view key,
-                                            const InvokePayload& payload);
+                                            const bridge::InvokePayload& payload);
 
 // The argument kinds of the command table: each names its key and its reader.
 struct NoArgument {};
@@ -30,7 +30,7 @@ struct NoArgument {};
 struct NoteArgument {
   using type = models::Note;
   static constexpr std::string_view key = "note";
-  static Result<type> read(std::string_view command, const InvokePayload& payload) {
+  static Result<type> read(std::string_view command, const bridge::InvokePayload& payload) {
     return note_from_invoke_args(command, key, payload);
   }
 };
@@ -38,7 +38,7 @@ struct NoteArgument {
 struct StudySessionArgument {
   using type = models::StudySession;
   static constexpr std::string_view key = "session";
-  static Result<type> read(std::string_view command, const InvokePayload& payload) {
+  static Result<type> read(std::string_view command, const bridge::InvokePayload& payload) {
     return study_session_from_invoke_args(command, key, payload);
   }
 };
@@ -46,7 +46,7 @@ struct StudySessionArgument {
 struct Int32IdArgument {
   using type = std::int32_t;
   static constexpr std::string_view key = "id";
-  static Result<type> read(std::string_view command, const InvokePayload& payload) {
+  static Result<type> read(std::string_view command, const bridge::InvokePayload& payload) {
     return int32_from_invoke_args(command, key, payload);
   }
 };
@@ -54,7 +54,7 @@ struct Int32IdArgument {
 struct Int64IdArgument {
   using type = std::int64_t;
   static constexpr std::string_view key = "id";
-  static Result<type> read(std::string_view command, const InvokePayload& payload) {
+  static Result<type> read(std::string_view command, const bridge::InvokePayload& payload) {
     return int64_from_invoke_args(command, key, payload);
   }
 };

@@ -12,9 +12,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "bridge/command_request.h"
 #include "database/pool.h"
 #include "lib/commands/argument_readers.h"
-#include "lib/commands/command_request.h"
 #include "lib/commands/reply_forms.h"
 
 namespace ornifen::commands {
@@ -23,7 +23,7 @@ namespace ornifen::commands {
 // to the request, which outlives the call.
 using CommandRun = asio::awaitable<CommandReply> (*)(database::DatabasePool pool,
                                                      std::string_view name,
-                                                     const InvokePayload& payload);
+                                                     const bridge::InvokePayload& payload);
 
 struct CommandEntry {
   std::string_view name;
@@ -32,7 +32,7 @@ struct CommandEntry {
 
 template <auto Work, class Argument, ReplyForm Form>
 asio::awaitable<CommandReply> run_command(database::DatabasePool pool, std::string_view name,
-                                          const InvokePayload& payload) {
+                                          const bridge::InvokePayload& payload) {
   if constexpr (std::is_same_v<Argument, NoArgument>) {
     co_return make_reply<Form>(co_await Work(std::move(pool)));
   } else {

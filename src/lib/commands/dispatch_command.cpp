@@ -18,8 +18,8 @@ std::string state_missing_text(std::string_view command) {
 }
 
 // Owns the request from its start to its one reply.
-asio::awaitable<void> command_task(const CommandEntry& entry, const ManagedState& state,
-                                   CommandRequest request) {
+asio::awaitable<void> command_task(const CommandEntry& entry, const bridge::ManagedState& state,
+                                   bridge::CommandRequest request) {
   CommandReply reply;
   try {
     if (const auto* pool = state.find<database::DatabasePool>()) {
@@ -37,7 +37,7 @@ asio::awaitable<void> command_task(const CommandEntry& entry, const ManagedState
 
 }  // namespace
 
-bool dispatch_command(CommandHost& host, CommandRequest& request) {
+bool dispatch_command(bridge::CommandHost& host, bridge::CommandRequest& request) {
   const CommandEntry* entry = find_command(request.name);
   if (entry == nullptr) return false;
   asio::co_spawn(host.command_executor(),

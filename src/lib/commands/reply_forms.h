@@ -1,14 +1,14 @@
 // How a command's result becomes the value of its reply: a success value in the command's
 // reply form, or an error text that rejects the call. Each reply is written once, here, in
-// the form in which it travels (see ReplyValue). Used by the command table.
+// the form in which it travels (bridge::ReplyValue). Used by the command table.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <type_traits>
 
+#include "bridge/command_request.h"
 #include "common/result.h"
-#include "lib/commands/command_request.h"
 
 namespace ornifen::commands {
 
@@ -26,13 +26,16 @@ enum class ReplyForm {
 // is rejected with `value` (a text: the error text).
 struct CommandReply {
   bool ok = false;
-  ReplyValue value = nullptr;
+  bridge::ReplyValue value = nullptr;
 };
 
-inline CommandReply rejection(std::string text) { return {false, ReplyValue(std::move(text))}; }
+inline CommandReply rejection(std::string text) {
+  return {false, bridge::ReplyValue(std::move(text))};
+}
 
 template <ReplyForm Form, class T>
 CommandReply make_reply(Result<T> result) {
+  using bridge::ReplyValue;
   if (!result) return rejection(std::move(result).error().text);
   if constexpr (Form == ReplyForm::JsonText || Form == ReplyForm::IdText) {
     static_assert(std::is_same_v<T, std::string>);

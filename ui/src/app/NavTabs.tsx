@@ -19,14 +19,17 @@ export function NavTabs() {
   };
 
   return (
-    <Tabs value={active} onValueChange={change} activationMode="manual" className="w-full">
-      <TabsList className="grid w-full grid-cols-2">
-        {tabs.map((tab) => (
-          <TabsTrigger key={tab.value} value={tab.value}>
-            {tab.label}
-          </TabsTrigger>
-        ))}
-      </TabsList>
-    </Tabs>
+    <nav aria-label="Pages" className="w-full">
+      <Tabs value={active} onValueChange={change} activationMode="manual" className="w-full">
+        <TabsList className="grid w-full grid-cols-2">
+          {tabs.map((tab) => (
+            // The routes draw the page itself, so a tab names no panel of its own.
+            <TabsTrigger key={tab.value} value={tab.value} aria-controls={undefined}>
+              {tab.label}
+            </TabsTrigger>
+          ))}
+        </TabsList>
+      </Tabs>
+    </nav>
   );
 }

@@ -19,6 +19,7 @@ interface PageSplitProps {
 /** The two-panel split of both pages: left 40 % (at least 30 %), right 60 %. */
 export function PageSplit({ left, right }: PageSplitProps) {
   return (
+    <main className="h-screen w-full">
     <ResizablePanelGroup orientation="horizontal" className="h-screen w-full" onLayoutChange={writeLayoutCookie}>
       <ResizablePanel id={leftPanel} defaultSize="40%" minSize="30%" className="h-screen">
         {left}
@@ -28,5 +29,6 @@ export function PageSplit({ left, right }: PageSplitProps) {
         {right}
       </ResizablePanel>
     </ResizablePanelGroup>
+    </main>
   );
 }

@@ -11,6 +11,7 @@ import {
   startStudySession,
   updateNote,
 } from "./api";
+import { fakeBridge } from "@/test-bridge";
 import type { Note, StudySession } from "./records";
 
 const note: Note = {
@@ -36,14 +37,9 @@ const session: StudySession = {
   cards_bag: [],
 };
 
-function bridge(reply: (cmd: string, args: Record<string, unknown>) => unknown) {
-  const invoke = vi.fn(async (cmd: string, args: Record<string, unknown>) => reply(cmd, args));
-  window.__ornifen__ = { invoke };
-  return invoke;
-}
+const bridge = (reply: Parameters<typeof fakeBridge>[0]) => fakeBridge(reply).invoke;
 
 afterEach(() => {
-  delete window.__ornifen__;
   vi.restoreAllMocks();
 });
 

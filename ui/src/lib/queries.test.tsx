@@ -2,7 +2,8 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it } from "vitest";
+import { fakeBridge } from "@/test-bridge";
 import { useInsertNote, useNotes, useStudySession, useUpdateNote } from "./queries";
 import { createQueryClient } from "./query-client";
 import type { Note } from "./records";
@@ -20,16 +21,11 @@ const note: Note = {
 };
 
 function setup(reply: (cmd: string, args: Record<string, unknown>) => Promise<unknown>) {
-  const invoke = vi.fn(reply);
-  window.__ornifen__ = { invoke };
+  const { invoke } = fakeBridge(reply);
   const client = createQueryClient();
   const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
   return { invoke, client, wrapper };
 }
-
-afterEach(() => {
-  delete window.__ornifen__;
-});
 
 describe("page queries and mutations", () => {
   it("make no call for a study run without a session id", async () => {
@@ -84,5 +80,44 @@ describe("page queries and mutations", () => {
     await waitFor(() => expect(pending).toHaveLength(2));
     pending[1]();
     await waitFor(() => expect(stored).toEqual(["a", "abc"]));
+  });
+
+  it("keep one note list fetch in flight while saves land, show the newest list and keep unchanged notes", async () => {
+    const lists: { resolve: (reply: unknown) => void }[] = [];
+    let stored = [
+      { ...note, id: 2, title: "two" },
+      { ...note, id: 1, title: "one" },
+    ];
+    const { invoke, wrapper } = setup(
+      (cmd, args) =>
+        new Promise((resolve) => {
+          if (cmd === "note_update") {
+            const sent = args.note as Note;
+            stored = stored.map((kept) => (kept.id === sent.id ? sent : kept));
+            return resolve(null);
+          }
+          lists.push({ resolve: () => resolve(JSON.stringify(stored)) });
+        }),
+    );
+    const { result } = renderHook(() => ({ notes: useNotes(), save: useUpdateNote() }), { wrapper });
+    await waitFor(() => expect(lists).toHaveLength(1));
+    lists[0].resolve(null);
+    await waitFor(() => expect(result.current.notes.data).toHaveLength(2));
+    const before = result.current.notes.data!;
+
+    // Three saves land one after another; each marks the list out of date, and the refetch
+    // of each later one abandons the run before it. Still only one call is in flight.
+    const saves = () => invoke.mock.calls.filter(([cmd]) => cmd === "note_update").length;
+    for (const [at, title] of ["t", "tw", "two!"].entries()) {
+      act(() => result.current.save.update({ ...stored[0], title }));
+      await waitFor(() => expect(saves()).toBe(at + 1));
+      await act(() => new Promise((done) => setTimeout(done, 10)));
+    }
+    expect(lists).toHaveLength(2);
+    lists[1].resolve(null);
+    await waitFor(() => expect(lists).toHaveLength(3));
+    lists[2].resolve(null);
+    await waitFor(() => expect(result.current.notes.data?.[0].title).toBe("two!"));
+    expect(result.current.notes.data?.[1]).toBe(before[1]);
   });
 });

@@ -1,5 +1,5 @@
 // The cached queries and the mutations of the page, built on the command wrappers.
-import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { type QueryClient, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import {
   deleteNote,
   deleteSession,
@@ -10,6 +10,7 @@ import {
   updateNote,
 } from "./api";
 import { NoteSaveQueue } from "./note-saves";
+import { oneInFlight } from "./one-in-flight";
 import type { Note } from "./records";
 
 export const notesKey = ["notes"] as const;
@@ -19,8 +20,18 @@ export const studySessionKey = (id: number | null | undefined) => ["session", id
 /** One queue for the whole page, so saves from any editor instance are ordered together. */
 export const noteSaves = new NoteSaveQueue(updateNote);
 
+/** The notes list is large: one `note_select` in flight at a time per cache, whatever it starts. */
+const notesGates = new WeakMap<QueryClient, ReturnType<typeof oneInFlight<Note[]>>>();
+
+function notesGate(client: QueryClient) {
+  let gate = notesGates.get(client);
+  if (!gate) notesGates.set(client, (gate = oneInFlight(selectNotes)));
+  return gate;
+}
+
 export function useNotes() {
-  return useQuery({ queryKey: notesKey, queryFn: selectNotes });
+  const gate = notesGate(useQueryClient());
+  return useQuery({ queryKey: notesKey, queryFn: (context) => gate(context) });
 }
 
 export function useSessions() {

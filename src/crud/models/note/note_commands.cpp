@@ -10,6 +10,10 @@
 namespace ornifen::models {
 namespace {
 
+// Fixed values, not positions in this file: the trace locations below (such as
+// "src/crud/models/note:23:5") are the fixed locations of the trace format, and the asserted
+// sizes are the fixed lengths of the statement texts, which go out byte for byte (line breaks
+// and nine-space indents included). None of them follows this file's lines when it changes.
 constexpr std::string_view note_insert_sql =
     "INSERT INTO note (title, text, date, favorite, labels, language, updated_at, created_at)\n"
     "         VALUES (?, ?, ?, ?, ?, ?, ?, ?)";

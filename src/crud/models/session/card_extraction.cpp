@@ -11,6 +11,8 @@
 namespace ornifen::models {
 namespace {
 
+// Fixed locations of the trace format, the same in every build; not positions in this file,
+// and not to be moved when its lines change.
 constexpr std::string_view kParsedAt = "src/crud/models/session:250:25";
 constexpr std::string_view kFailedAt = "src/crud/models/session:254:25";
 constexpr std::string_view kCardAt = "src/crud/models/session:261:25";

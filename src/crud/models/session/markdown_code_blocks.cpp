@@ -2,9 +2,11 @@
 
 #include <md4c.h>
 
-#include <cstdint>
 #include <limits>
 #include <string>
+
+#include "crud/models/session/character_references.h"
+#include "crud/models/session/markdown_container_blocks.h"
 
 namespace ornifen::models {
 namespace {
@@ -37,55 +39,6 @@ std::string_view trim_trailing_blanks(std::string_view text) {
 
 bool is_blank_line(std::string_view line) { return trim_trailing_blanks(line).empty(); }
 
-void append_utf8(std::string& out, std::uint32_t code_point) {
-  if (code_point == 0 || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
-    code_point = 0xFFFD;
-  }
-  if (code_point < 0x80) {
-    out += static_cast<char>(code_point);
-  } else if (code_point < 0x800) {
-    out += static_cast<char>(0xC0 | (code_point >> 6));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else if (code_point < 0x10000) {
-    out += static_cast<char>(0xE0 | (code_point >> 12));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code_point >> 18));
-    out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code_point & 0x3F));
-  }
-}
-
-// "&#116;" and "&#x74;" become their character; named references stay as written (none of
-// them stands for a plain ASCII letter, so they never make an info string "toml").
-void append_entity(std::string& out, std::string_view entity) {
-  if (entity.size() < 4 || entity[1] != '#') {
-    out += entity;
-    return;
-  }
-  const bool hex = entity[2] == 'x' || entity[2] == 'X';
-  std::uint32_t code_point = 0;
-  for (std::size_t i = hex ? 3 : 2; i + 1 < entity.size(); ++i) {
-    const char c = entity[i];
-    std::uint32_t digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (hex && c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (hex && c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      out += entity;
-      return;
-    }
-    code_point = code_point * (hex ? 16 : 10) + digit;
-    if (code_point > 0x10FFFF) code_point = 0x110000;  // stays out of range, no overflow
-  }
-  append_utf8(out, code_point);
-}
-
 std::string info_string(const MD_ATTRIBUTE& info) {
   const std::string_view raw = trim_trailing_blanks(std::string_view(info.text, info.size));
   std::string out;
@@ -97,10 +50,10 @@ std::string info_string(const MD_ATTRIBUTE& info) {
     const std::string_view piece = raw.substr(begin, end - begin);
     switch (info.substr_types[i]) {
       case MD_TEXT_ENTITY:
-        append_entity(out, piece);
+        append_character_reference(out, piece);
         break;
       case MD_TEXT_NULLCHAR:
-        append_utf8(out, 0xFFFD);
+        out += kReplacementCharacter;
         break;
       default:
         out += piece;
@@ -145,7 +98,7 @@ int text(MD_TEXTTYPE type, const MD_CHAR* chars, MD_SIZE size, void* userdata) {
   auto& state = *static_cast<WalkState*>(userdata);
   if (state.stopped) return 1;
   if (type == MD_TEXT_NULLCHAR) {
-    state.visitor.on_code_text("\xEF\xBF\xBD");
+    state.visitor.on_code_text(kReplacementCharacter);
     state.nul_reported = true;
     return 0;
   }
@@ -178,6 +131,12 @@ std::string_view skip_leading_metadata_block(std::string_view markdown) {
 
 void visit_code_blocks(std::string_view markdown, CodeBlockVisitor& visitor) {
   std::string_view text_seen = skip_leading_metadata_block(markdown);
+  // md4c knows neither footnote definitions nor definition lists, and both decide where code
+  // blocks stand; the few notes that may hold one are walked by our own block parser.
+  if (may_hold_footnote_or_definition(text_seen)) {
+    visit_code_blocks_with_containers(text_seen, visitor);
+    return;
+  }
   // md4c counts sizes in 32 bits; a note that long is cut at that size.
   if (text_seen.size() > std::numeric_limits<MD_SIZE>::max()) {
     text_seen = text_seen.substr(0, std::numeric_limits<MD_SIZE>::max());

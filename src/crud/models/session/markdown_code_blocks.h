@@ -1,7 +1,8 @@
-// Walks the code blocks of a note's Markdown (CommonMark with tables, strikethrough, task lists
-// and math spans) and reports their starts, texts and ends in document order. A YAML-style
-// ("---") or "+++" metadata block at the very start of the note is skipped, so a fence inside
-// it is no code block. Used by the card extraction only; md4c stays behind this interface.
+// Walks the code blocks of a note's Markdown (CommonMark with tables, strikethrough, task lists,
+// math spans, footnote definitions in the older syntax and definition lists) and reports their
+// starts, texts and ends in document order. A YAML-style ("---") or "+++" metadata block at the
+// very start of the note is skipped, so a fence inside it is no code block. Used by the card
+// extraction only; md4c stays behind this interface.
 #pragma once
 
 #include <string_view>

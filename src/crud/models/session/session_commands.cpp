@@ -30,10 +30,6 @@ constexpr std::string_view card_finish_sql =
     "UPDATE cards set session_count = ?, learn_status = ? WHERE id = ?";
 constexpr std::string_view card_postpone_sql = "UPDATE cards set session_count = ? WHERE id = ?";
 
-constexpr std::string_view begin_sql = "BEGIN IMMEDIATE";
-constexpr std::string_view commit_sql = "COMMIT";
-constexpr std::string_view rollback_sql = "ROLLBACK";
-
 constexpr std::string_view sessions_fetch_failed = "Failed to fetch sessions: ";
 constexpr std::string_view sessions_delete_failed = "Failed to delete sessions: ";
 constexpr std::string_view note_fetch_failed = "Failed to fetch note: ";
@@ -104,28 +100,18 @@ asio::awaitable<Result<std::uint64_t>> session_delete(database::DatabasePool poo
                                                       std::int64_t id) {
   // The cards refer to their session, so they go first, in the same transaction: a session is
   // never left without its cards, nor cards without their session.
-  auto connection = co_await pool.acquire();
-  if (!connection) co_return error_with_prefix(sessions_delete_failed, connection.error());
-  auto begun = co_await connection->execute(statement(begin_sql));
-  if (!begun) co_return error_with_prefix(sessions_delete_failed, begun.error());
-  Error failure;
-  auto cards =
-      co_await connection->execute(statement(session_cards_delete_sql, database::sql_integer(id)));
-  if (cards) {
-    auto sessions =
-        co_await connection->execute(statement(session_delete_sql, database::sql_integer(id)));
-    if (sessions) {
-      auto committed = co_await connection->execute(statement(commit_sql));
-      if (committed) co_return sessions->rows_affected;
-      failure = committed.error();
-    } else {
-      failure = sessions.error();
-    }
-  } else {
-    failure = cards.error();
-  }
-  (void)co_await connection->execute(statement(rollback_sql));
-  co_return error_with_prefix(sessions_delete_failed, failure);
+  std::uint64_t deleted = 0;
+  const database::UnitOfWork work = [id, &deleted](database::StatementRunner& db) -> Result<void> {
+    auto cards = db.execute(statement(session_cards_delete_sql, database::sql_integer(id)));
+    if (!cards) return std::move(cards).error();
+    auto sessions = db.execute(statement(session_delete_sql, database::sql_integer(id)));
+    if (!sessions) return std::move(sessions).error();
+    deleted = sessions->rows_affected;
+    return {};
+  };
+  auto done = co_await pool.run_transaction(work);
+  if (!done) co_return error_with_prefix(sessions_delete_failed, done.error());
+  co_return deleted;
 }
 
 asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, std::int32_t id) {
@@ -141,18 +127,27 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
     co_return false;
   }
 
+  // The session and all its cards are stored together or not at all, so that neither a
+  // failing card nor an ended process leaves a session with only some of the note's cards.
   const std::string title = note->title + " - " + utc_now_text();
-  auto inserted = co_await pool.execute(statement(session_insert_sql, database::sql_text(title)));
-  if (!inserted) co_return error_with_prefix(session_create_failed, inserted.error());
-  const std::int64_t session_id = inserted->last_insert_rowid;
-
-  for (const RawCard& card : *cards) {
-    auto saved = co_await pool.execute(statement(
-        card_insert_sql, database::sql_integer(session_id), database::sql_text(card.title),
-        database::sql_text(card.hint), database::sql_text(card.description),
-        database::sql_text(card.example), database::sql_text(not_started)));
-    if (!saved) co_return error_with_prefix(card_save_failed, saved.error());
-  }
+  std::string_view failed_step = session_create_failed;
+  const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
+    auto inserted = db.execute(statement(session_insert_sql, database::sql_text(title)));
+    if (!inserted) return std::move(inserted).error();
+    const std::int64_t session_id = inserted->last_insert_rowid;
+    failed_step = card_save_failed;
+    for (const RawCard& card : *cards) {
+      auto saved = db.execute(statement(
+          card_insert_sql, database::sql_integer(session_id), database::sql_text(card.title),
+          database::sql_text(card.hint), database::sql_text(card.description),
+          database::sql_text(card.example), database::sql_text(not_started)));
+      if (!saved) return std::move(saved).error();
+    }
+    failed_step = session_create_failed;  // what remains is the commit
+    return {};
+  };
+  auto stored = co_await pool.run_transaction(work);
+  if (!stored) co_return error_with_prefix(failed_step, stored.error());
   co_return true;
 }
 
@@ -183,6 +178,8 @@ asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
       statement(session_finish_sql, optional_value(session.latest_run),
                 database::sql_integer(session.session_count), optional_value(session.id)));
   if (!updated) co_return error_with_prefix(session_update_failed, updated.error());
+  // The trace locations here are fixed locations of the trace format, not positions in this
+  // file; they stay as they are when its lines change.
   console::trace("src/crud/models/session:148:5", "&session", study_session_debug(session));
   console::trace("src/crud/models/session:149:5", "result.rows_affected()",
                  std::to_string(updated->rows_affected));

@@ -1,9 +1,24 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Note } from "@/lib/records";
+import { relativeTime } from "@/lib/time";
 import { useUiStore } from "@/lib/ui-store";
 import { NoteList } from "./NoteList";
+
+// Counts how often an entry is drawn: each drawing reads its note's relative time once.
+vi.mock("@/lib/time", async (actual) => {
+  const time = await actual<typeof import("@/lib/time")>();
+  return { ...time, relativeTime: vi.fn(time.relativeTime) };
+});
+
+/** jsdom lays nothing out: the list's area and each entry get the sizes a browser would give. */
+function layOut({ area, entry }: { area: number; entry: number }) {
+  vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(area);
+  vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockReturnValue(entry);
+}
+
+const titles = () => screen.getAllByRole("button").map((entry) => entry.querySelector(".font-semibold")?.textContent);
 
 const note = (id: number, fields: Partial<Note> = {}): Note => ({
   id,
@@ -17,6 +32,8 @@ const note = (id: number, fields: Partial<Note> = {}): Note => ({
   created_at: "",
   ...fields,
 });
+
+beforeEach(() => layOut({ area: 400, entry: 92 }));
 
 afterEach(() => {
   cleanup();
@@ -47,5 +64,38 @@ describe("note list", () => {
     expect(useUiStore.getState().editingNote).toBe(items[1]);
     expect(log).toHaveBeenCalledWith("set editing note", items[1]);
     expect(screen.getAllByRole("button").map((entry) => entry.classList.contains("bg-muted"))).toEqual([false, true]);
+  });
+
+  it("draws only the entries in view, and the others as the list scrolls to them", () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const items = Array.from({ length: 1000 }, (_, at) => note(1000 - at));
+    const { container } = render(<NoteList items={items} />);
+    expect(titles()[0]).toBe("Note 1000");
+    expect(titles().length).toBeLessThan(20);
+
+    const area = container.querySelector<HTMLElement>("[data-radix-scroll-area-viewport]")!;
+    area.scrollTop = 999 * 100;
+    fireEvent.scroll(area);
+    expect(titles()).toContain("Note 1");
+    expect(titles().length).toBeLessThan(20);
+    fireEvent.click(screen.getByText("Note 1").closest("button")!);
+    expect(useUiStore.getState().editingNote).toBe(items[999]);
+  });
+
+  it("draws again only the entries whose note or selection changed", () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const items = [note(3), note(2), note(1)];
+    const { rerender } = render(<NoteList items={items} />);
+    const drawn = vi.mocked(relativeTime);
+    drawn.mockClear();
+
+    // A list fetched again hands unchanged notes over as the same objects.
+    rerender(<NoteList items={[{ ...items[0], title: "Renamed" }, items[1], items[2]]} />);
+    expect(titles()).toEqual(["Renamed", "Note 2", "Note 1"]);
+    expect(drawn).toHaveBeenCalledTimes(1);
+
+    drawn.mockClear();
+    fireEvent.click(screen.getByText("Note 1").closest("button")!);
+    expect(drawn).toHaveBeenCalledTimes(1);
   });
 });

@@ -4,17 +4,23 @@ import { NavTabs } from "@/app/NavTabs";
 import { PageSplit } from "@/app/PageSplit";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
-import { ScrollArea } from "@/components/ui/scroll-area";
 import { Separator } from "@/components/ui/separator";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "@/components/ui/tabs";
 import { Tooltip, TooltipContent, TooltipTrigger } from "@/components/ui/tooltip";
 import { useInsertNote, useNotes } from "@/lib/queries";
+import type { Note } from "@/lib/records";
 import { useUiStore } from "@/lib/ui-store";
 import { NoteEditor } from "./NoteEditor";
 import { NoteList } from "./NoteList";
 import { makeNewNote } from "./new-note";
 
-const tabLabel = "text-[rgb(82,82,91)]";
+// Both labels keep the same fixed grey, chosen or not.
+const tabLabel = "text-[rgb(82,82,91)] data-[state=active]:text-[rgb(82,82,91)]";
+
+// Written only while its tab is shown: the text of a long list is large.
+function NotesAsJson({ notes }: { notes: Note[] }) {
+  return JSON.stringify(notes);
+}
 
 function PanelText({ children }: { children: string }) {
   return <div className="p-4">{children}</div>;
@@ -68,12 +74,10 @@ export function NotesPage() {
         <Separator />
         <div className="min-h-0 flex-1">
           <TabsContent value="all" className="m-0 h-full pt-2">
-            <ScrollArea className="h-[40%]">
-              <NoteList items={notes} />
-            </ScrollArea>
+            <NoteList items={notes} className="h-[40%]" />
           </TabsContent>
           <TabsContent value="favorite" className="m-0 h-full overflow-auto break-all p-4 text-xs">
-            {JSON.stringify(notes)}
+            <NotesAsJson notes={notes} />
           </TabsContent>
         </div>
       </Tabs>

@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createQueryClient } from "@/lib/query-client";
 import type { StudySession } from "@/lib/records";
 import { useUiStore } from "@/lib/ui-store";
+import { fakeBridge } from "@/test-bridge";
 import { SessionDetail } from "./SessionDetail";
 import { SessionList } from "./SessionList";
 
@@ -26,13 +27,7 @@ function SelectedDetail() {
 }
 
 function renderPanels() {
-  const calls: { cmd: string; args: Record<string, unknown> }[] = [];
-  window.__ornifen__ = {
-    invoke: (cmd, args) => {
-      calls.push({ cmd, args });
-      return new Promise(() => {});
-    },
-  };
+  const { calls } = fakeBridge();
   render(
     <QueryClientProvider client={createQueryClient()}>
       <SessionList items={sessions} />
@@ -65,7 +60,7 @@ describe("session list and detail panel", () => {
     expect(entry("Week 1").className).not.toContain("bg-muted");
     fireEvent.click(screen.getByRole("button", { name: "Start Session - 7" }));
     expect(screen.getByText("Loading session details...")).toBeTruthy();
-    expect(calls).toEqual([{ cmd: "start_study_session", args: { id: 7 } }]);
+    expect(calls).toMatchObject([{ cmd: "start_study_session", args: { id: 7 } }]);
 
     fireEvent.click(entry("Week 1"));
     expect(screen.queryByText("Loading session details...")).toBeNull();
@@ -79,6 +74,6 @@ describe("session list and detail panel", () => {
     fireEvent.click(screen.getByRole("button", { name: "Delete Study Session" }));
     expect(screen.getByText("No session selected")).toBeTruthy();
     expect(useUiStore.getState().editingSession).toBeNull();
-    await waitFor(() => expect(calls).toEqual([{ cmd: "session_delete", args: { id: 3 } }]));
+    await waitFor(() => expect(calls).toMatchObject([{ cmd: "session_delete", args: { id: 3 } }]));
   });
 });

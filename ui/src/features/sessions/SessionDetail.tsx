@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { StudyView } from "@/features/study/StudyView";
 import { useDeleteSession } from "@/lib/queries";
@@ -10,6 +10,19 @@ export function SessionDetail({ editingSession }: { editingSession: StudySession
   const setEditingSession = useUiStore((state) => state.setEditingSession);
   const { remove } = useDeleteSession();
   const [start, setStart] = useState(false);
+
+  // Leaving the review puts the focus back on the button that started it.
+  const startButton = useRef<HTMLButtonElement | null>(null);
+  const leftReview = useRef(false);
+  const setReview = (review: boolean) => {
+    if (!review) leftReview.current = true;
+    setStart(review);
+  };
+  useEffect(() => {
+    if (start || !leftReview.current) return;
+    leftReview.current = false;
+    startButton.current?.focus();
+  }, [start]);
 
   // Another selection (or none) leaves an open review without storing anything; the same
   // session chosen again, perhaps as a fresher copy from the list, keeps it open.
@@ -25,7 +38,7 @@ export function SessionDetail({ editingSession }: { editingSession: StudySession
   }
 
   const id = editingSession.id ?? 0;
-  if (start) return <StudyView key={id} sessionId={id} setStart={setStart} />;
+  if (start) return <StudyView key={id} sessionId={id} setStart={setReview} />;
 
   const deleteThisSession = () => {
     remove(id);
@@ -34,9 +47,9 @@ export function SessionDetail({ editingSession }: { editingSession: StudySession
 
   return (
     <div className="flex h-full items-center justify-center">
-      <div className="flex w-[550px] flex-col items-center">
-        <div className="flex gap-4">
-          <Button size="lg" onClick={() => setStart(true)}>
+      <div className="flex w-[550px] max-w-full flex-col items-center p-4">
+        <div className="flex flex-wrap justify-center gap-4">
+          <Button ref={startButton} size="lg" onClick={() => setStart(true)}>
             Start Session - {editingSession.id}
           </Button>
           <Button size="lg" onClick={deleteThisSession}>

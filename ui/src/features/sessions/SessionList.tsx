@@ -27,12 +27,12 @@ export function SessionList({ items }: { items: StudySession[] }) {
             type="button"
             onClick={() => setEditingSession(session)}
             className={cn(
-              "flex flex-col items-start gap-2 rounded-lg border p-3 text-left text-sm transition-all",
+              "flex min-w-0 flex-col items-start gap-2 rounded-lg border p-3 text-left text-sm transition-all focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring",
               selected ? "bg-muted" : "hover:bg-accent",
             )}
           >
             <div className="flex w-full items-center gap-2">
-              <div className="font-semibold">{session.title}</div>
+              <div className="min-w-0 font-semibold [overflow-wrap:anywhere]">{session.title}</div>
               <LatestRun latestRun={session.latest_run} selected={selected} />
             </div>
             <div className="text-xs font-medium">Sessions run: {session.session_count}</div>

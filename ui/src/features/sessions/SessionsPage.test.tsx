@@ -2,21 +2,14 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { cleanup, render, screen, waitFor } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { createQueryClient } from "@/lib/query-client";
 import { useUiStore } from "@/lib/ui-store";
+import { fakeBridge } from "@/test-bridge";
 import { SessionsPage } from "./SessionsPage";
 
-type Reply = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
-
 function renderPage() {
-  const replies: Reply[] = [];
-  window.__ornifen__ = {
-    invoke: (cmd) => {
-      expect(cmd).toBe("session_select");
-      return new Promise((resolve, reject) => replies.push({ resolve, reject }));
-    },
-  };
+  const { calls: replies } = fakeBridge();
   const client = createQueryClient();
   client.setQueryDefaults(["sessions"], { retry: false });
   render(
@@ -26,6 +19,8 @@ function renderPage() {
       </MemoryRouter>
     </QueryClientProvider>,
   );
+  // Only the sessions list is asked for.
+  onTestFinished(() => expect(replies.map((call) => call.cmd).filter((cmd) => cmd !== "session_select")).toEqual([]));
   return replies;
 }
 

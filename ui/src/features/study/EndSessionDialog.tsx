@@ -13,13 +13,21 @@ export interface EndSessionDialogProps {
   open: boolean;
   setOpen: (open: boolean) => void;
   onEnd: () => void;
+  /** Takes the focus once the dialog has closed (the dialog has no trigger of its own to return to). */
+  onClosed: () => void;
 }
 
 /** Asks to end the review once the last card is rated; closing it leaves the review as it was. */
-export function EndSessionDialog({ open, setOpen, onEnd }: EndSessionDialogProps) {
+export function EndSessionDialog({ open, setOpen, onEnd, onClosed }: EndSessionDialogProps) {
   return (
     <Dialog open={open} onOpenChange={setOpen}>
-      <DialogContent className="sm:max-w-md">
+      <DialogContent
+        className="sm:max-w-md"
+        onCloseAutoFocus={(event) => {
+          event.preventDefault();
+          onClosed();
+        }}
+      >
         <DialogHeader>
           <DialogTitle className="text-4xl">You have done it. Congrats</DialogTitle>
           <DialogDescription>Keep up the hard work.</DialogDescription>

@@ -32,7 +32,7 @@ function CardHead({ index, count, sessionTitle }: Pick<StudyCardProps, "index" |
 export function StudyCard(props: StudyCardProps) {
   const { card, flipped, hintRevealed } = props;
   return (
-    <Card className={cn("card-content w-[450px]", flipped ? "flipped" : "not-flipped")} data-testid="study-card">
+    <Card className={cn("card-content w-[450px] max-w-full", flipped ? "flipped" : "not-flipped")} data-testid="study-card">
       <div className="front">
         <CardHead {...props} />
         <CardContent className="flex flex-col gap-2">

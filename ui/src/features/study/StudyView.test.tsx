@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { studySessionKey } from "@/lib/queries";
 import { createQueryClient } from "@/lib/query-client";
 import type { Card, StudySession } from "@/lib/records";
+import { fakeBridge } from "@/test-bridge";
 import { StudyView } from "./StudyView";
 
 const card = (id: number, title = `Q${id}`): Card => ({
@@ -29,17 +30,7 @@ const run = (cards: Card[], latestRun = "2024-09-02 08:00:00"): StudySession => 
   cards_bag: cards,
 });
 
-type Reply = { resolve: (value: unknown) => void; reject: (error: unknown) => void };
 
-/** Stands in for the native side: records every call and lets the test answer it. */
-function fakeBridge() {
-  const calls: { cmd: string; args: Record<string, unknown>; reply: Reply }[] = [];
-  window.__ornifen__ = {
-    invoke: (cmd, args) => new Promise((resolve, reject) => calls.push({ cmd, args, reply: { resolve, reject } })),
-  };
-  const of = (cmd: string) => calls.filter((call) => call.cmd === cmd);
-  return { calls, of };
-}
 
 function renderView(seed?: StudySession) {
   const client = createQueryClient();
@@ -72,7 +63,7 @@ describe("StudyView", () => {
     const { setStart } = renderView();
     expect(screen.getByText("Loading session details...")).toBeTruthy();
     expect(bridge.of("start_study_session")[0].args).toEqual({ id: 7 });
-    bridge.of("start_study_session")[0].reply.resolve(run([card(1), card(2), card(3)]));
+    bridge.of("start_study_session")[0].resolve(run([card(1), card(2), card(3)]));
     await waitFor(() => expect(shownTitle()).toBe("Card 1 of 3"));
     expect(screen.getByRole("button", { name: "Prev" }).hasAttribute("disabled")).toBe(true);
     click("Hard");
@@ -145,7 +136,7 @@ describe("StudyView", () => {
     expect(screen.getAllByText("old question").length).toBeGreaterThan(0);
 
     const fresh = run([card(1), card(2, "new question")], "2024-09-03 08:00:00");
-    bridge.of("start_study_session")[0].reply.resolve(fresh);
+    bridge.of("start_study_session")[0].resolve(fresh);
     await waitFor(() => expect(screen.queryByText("old question")).toBeNull());
     expect(screen.getAllByText("new question").length).toBeGreaterThan(0);
     expect(shownTitle()).toBe("Card 2 of 2");
@@ -163,7 +154,7 @@ describe("StudyView", () => {
     const bridge = fakeBridge();
     renderView();
     const failure = "Failed to fetch note: no rows returned by a query that expected to return at least one row";
-    bridge.of("start_study_session")[0].reply.reject(failure);
+    bridge.of("start_study_session")[0].reject(failure);
     expect(await screen.findByText(`Error fetching session: ${failure}`)).toBeTruthy();
   });
 
@@ -172,7 +163,7 @@ describe("StudyView", () => {
     const { setStart } = renderView(run([card(1)]));
     click("Easy");
     click("End study session");
-    bridge.of("finish_study_session")[0].reply.reject("Failed to save card: boom");
+    bridge.of("finish_study_session")[0].reject("Failed to save card: boom");
     expect(setStart).toHaveBeenCalledWith(false);
     await waitFor(() => expect(console.error).toHaveBeenCalledWith("Error ending study session:", "Failed to save card: boom"));
   });

@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Separator } from "@/components/ui/separator";
 import { finishStudySession } from "@/lib/api";
@@ -26,6 +26,19 @@ export function StudyView({ sessionId, setStart }: StudyViewProps) {
   const [bag, setBag] = useState<Card[]>([]);
   const [endOpen, setEndOpen] = useState(false);
   const [rated, setRated] = useState(false);
+
+  // The dialog opens from a rating or from "End Session"; closing it gives the focus back there.
+  const dialogOpener = useRef<Element | null>(null);
+  const endSessionButton = useRef<HTMLButtonElement | null>(null);
+  const openEndDialog = () => {
+    dialogOpener.current = document.activeElement;
+    setEndOpen(true);
+  };
+  const focusDialogOpener = () => {
+    const opener = dialogOpener.current;
+    if (opener instanceof HTMLElement && opener.isConnected && !opener.matches(":disabled")) opener.focus();
+    else endSessionButton.current?.focus();
+  };
 
   // Every run object that arrives (the cached one, then each reply that differs from it)
   // starts the local bag again from its own bag.
@@ -64,7 +77,7 @@ export function StudyView({ sessionId, setStart }: StudyViewProps) {
     if (result.position !== -1) console.log("up card bag", result.bag);
     setBag(result.bag);
     if (result.advance) next();
-    else setEndOpen(true);
+    else openEndDialog();
   };
 
   const end = async () => {
@@ -96,7 +109,7 @@ export function StudyView({ sessionId, setStart }: StudyViewProps) {
         )}
       </div>
       <Separator className="mt-auto" />
-      <div className="flex items-center justify-between gap-2 p-4">
+      <div className="flex flex-wrap items-center justify-between gap-2 p-4">
         <div className="flex gap-2">
           <Button size="sm" disabled={!canGoBack(index)} onClick={prev}>
             Prev
@@ -105,18 +118,18 @@ export function StudyView({ sessionId, setStart }: StudyViewProps) {
             Next
           </Button>
         </div>
-        <div className="flex gap-2">
+        <div className="flex flex-wrap gap-2">
           {ratings.map((rating) => (
             <Button key={rating.action} size="sm" disabled={!card} onClick={() => rate(rating)}>
               {rating.label}
             </Button>
           ))}
         </div>
-        <Button size="sm" variant="outline" onClick={() => setEndOpen(true)}>
+        <Button ref={endSessionButton} size="sm" variant="outline" onClick={openEndDialog}>
           End Session
         </Button>
       </div>
-      <EndSessionDialog open={endOpen} setOpen={setEndOpen} onEnd={() => void end()} />
+      <EndSessionDialog open={endOpen} setOpen={setEndOpen} onEnd={() => void end()} onClosed={focusDialogOpener} />
     </div>
   );
 }

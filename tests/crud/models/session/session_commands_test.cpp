@@ -107,17 +107,18 @@ TEST_F(SessionCommands, DeleteRemovesTheSessionWithItsCardsOnly) {
 TEST_F(SessionCommands, DeleteIsAllOrNothing) {
   const auto session = insert_session("guarded");
   insert_card(session, "a");
-  sql("CREATE TRIGGER keep_sessions BEFORE DELETE ON study_sessions BEGIN SELECT RAISE(ABORT, "
-      "'sessions are kept'); END");
-  auto deleted = run_sync(session_delete(pool(), session));
-  ASSERT_FALSE(deleted.ok());
-  EXPECT_EQ(deleted.error().text,
-            "Failed to delete sessions: error returned from database: (code: 1811) sessions are "
-            "kept");
+  {
+    // Steps: BEGIN, the cards' delete, the session's delete.
+    testing::PlannedFaults disk_full(3, 13);
+    auto deleted = run_sync(session_delete(pool(), session));
+    ASSERT_FALSE(deleted.ok());
+    EXPECT_EQ(deleted.error().text,
+              "Failed to delete sessions: error returned from database: (code: 13) database or "
+              "disk is full");
+  }
   EXPECT_EQ(count("study_sessions"), 1u);
   EXPECT_EQ(count("cards"), 1u);
   // The connection went back to the pool without an open transaction.
-  sql("DROP TRIGGER keep_sessions");
   auto retried = run_sync(session_delete(pool(), session));
   ASSERT_TRUE(retried.ok()) << retried.error().text;
   EXPECT_EQ(*retried, 1u);
@@ -200,16 +201,27 @@ TEST_F(SessionCommands, CreateFailuresStoreNothing) {
   EXPECT_EQ(count("cards"), 0u);
 }
 
-TEST_F(SessionCommands, CreateKeepsWhatItStoredBeforeAFailingCard) {
+TEST_F(SessionCommands, CreateStoresNothingWhenACardFails) {
   const auto note = insert_note("Week 1", kThreeCardNote);
-  sql("CREATE TRIGGER no_c BEFORE INSERT ON cards WHEN NEW.title = 'C' BEGIN SELECT RAISE(ABORT, "
-      "'no C'); END");
-  auto created = create(static_cast<std::int32_t>(note));
-  ASSERT_FALSE(created.ok());
-  EXPECT_EQ(created.error().text,
-            "Failed to save card: error returned from database: (code: 1811) no C");
+  std::string out;
+  {
+    // Steps: the note's select, BEGIN, the session's insert, the cards A, B and C.
+    testing::PlannedFaults io_error(6, 10);
+    auto created = create(static_cast<std::int32_t>(note), &out);
+    ASSERT_FALSE(created.ok());
+    EXPECT_EQ(created.error().text,
+              "Failed to save card: error returned from database: (code: 10) disk I/O error");
+  }
+  EXPECT_EQ(count("study_sessions"), 0u);
+  EXPECT_EQ(count("cards"), 0u);
+  // The extraction's lines stay written.
+  EXPECT_NE(out.find("Markdown parsing complete, found 3 cards.\n"), std::string::npos) << out;
+
+  // The connection went back to the pool without an open transaction.
+  auto retried = create(static_cast<std::int32_t>(note));
+  ASSERT_TRUE(retried.ok()) << retried.error().text;
   EXPECT_EQ(count("study_sessions"), 1u);
-  EXPECT_EQ(rows("SELECT title FROM cards ORDER BY id"), (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(rows("SELECT title FROM cards ORDER BY id"), (std::vector<std::string>{"A", "B", "C"}));
 }
 
 }  // namespace

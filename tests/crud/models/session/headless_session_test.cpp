@@ -14,18 +14,6 @@ using nlohmann::json;
 
 class HeadlessSessions : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    data_home_ = std::filesystem::temp_directory_path() /
-                 ("ornifen-headless-sessions-" + std::string(info->name()));
-    std::filesystem::remove_all(data_home_);
-    std::filesystem::create_directories(data_home_);
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(data_home_, ignored);
-  }
-
   // The rows of a query on the host's database file, one "a|b|c" text per row.
   std::vector<std::string> rows(const std::string& query) {
     auto pool = run_sync(
@@ -37,7 +25,8 @@ class HeadlessSessions : public ::testing::Test {
     return rows_of(ornifen::testing::sql(*pool, query));
   }
 
-  std::filesystem::path data_home_;
+  ornifen::testing::TestFolder folder_;
+  std::filesystem::path data_home_ = folder_.path();
 };
 
 TEST_F(HeadlessSessions, SampleNoteBecomesASessionWhoseFirstRunIsStored) {

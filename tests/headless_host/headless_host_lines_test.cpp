@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "test_folder.h"
+
 namespace {
 
 using nlohmann::json;
@@ -25,12 +27,7 @@ struct HostRun {
 
 class HeadlessHostLines : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    folder_ = fs::path(ORNIFEN_TEST_OUTPUT_DIR) / (std::string("headless.") + test->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_ / "data");
-  }
+  void SetUp() override { fs::create_directories(folder_ / "data"); }
 
   HostRun run(const std::vector<std::string>& lines) {
     {
@@ -58,7 +55,8 @@ class HeadlessHostLines : public ::testing::Test {
     return result;
   }
 
-  fs::path folder_;
+  ornifen::testing::TestFolder test_folder_;
+  fs::path folder_ = test_folder_.path();
 };
 
 TEST_F(HeadlessHostLines, AnswersEveryRequestOnItsOwnLine) {
@@ -103,6 +101,31 @@ TEST_F(HeadlessHostLines, NotesPersistInTheDatabaseFileAcrossRuns) {
   EXPECT_EQ(notes[0]["title"], "renamed");
   EXPECT_EQ(notes[0]["text"], "x\\y");
   EXPECT_EQ(notes[0]["created_at"], "2024-08-29 13:51:26");  // kept from the seed
+}
+
+TEST_F(HeadlessHostLines, RefusesLinesNestedTooDeepAndAnswersTheNext) {
+  const auto nested = [](std::size_t levels) {
+    return std::string(levels, '[') + std::string(levels, ']');
+  };
+  const std::vector<std::string> lines = {
+      R"({"id":1,"cmd":"note_select","args":{}})",
+      R"({"id":2,"cmd":"note_select","args":)" + nested(100'000) + "}",
+      R"({"id":)" + nested(100'000) + R"(,"cmd":"note_select","args":{}})",
+      R"({"id":3,"cmd":"note_delete","args":{"id":1,"x":)" + nested(1'000'000) + "}}",
+      R"({"id":)" + nested(1'000'000) + R"(,"cmd":"note_delete","args":{"id":1}})",
+      R"({"id":4,"cmd":"note_select","args":{}})",
+  };
+  HostRun result = run(lines);
+  EXPECT_EQ(result.status, 0);
+  ASSERT_EQ(result.replies.size(), 2u);
+  EXPECT_TRUE(result.replies[1]["ok"].is_string());
+  // The refused lines deleted nothing: both seed notes are still there.
+  ASSERT_TRUE(result.replies[4]["ok"].is_string());
+  EXPECT_EQ(json::parse(result.replies[4]["ok"].get<std::string>()).size(), 2u);
+  const std::string refusal =
+      R"({"id":null,"err":"invalid request line: expected {\"id\":n,\"cmd\":name,\"args\":value}"})";
+  EXPECT_EQ(result.other_lines, (std::vector<std::string>{"database file created", refusal, refusal,
+                                                          refusal, refusal}));
 }
 
 }  // namespace

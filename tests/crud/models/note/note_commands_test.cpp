@@ -11,6 +11,9 @@
 namespace ornifen::commands {
 namespace {
 
+using bridge::InvokePayload;
+using bridge::Json;
+
 using database::SqlText;
 using testing::TestCommandHost;
 
@@ -153,7 +156,6 @@ TEST_F(NoteCommands, DatabaseFailuresCarryTheStepPrefix) {
             0u)
       << select.value;
 
-  testing::sql(pool(), "DROP TABLE note");
   const std::pair<const char*, std::string> failures[] = {
       {"note_insert", "Failed to save note: "},
       {"note_update", "Failed to save note: "},
@@ -163,10 +165,11 @@ TEST_F(NoteCommands, DatabaseFailuresCarryTheStepPrefix) {
   for (const auto& [command, prefix] : failures) {
     InvokePayload args = std::string(command) == "note_delete" ? InvokePayload(Json{{"id", 1}})
                                                                : with_note(note_json(1, "x"));
+    testing::PlannedFaults io_error(1, 10);
     auto reply = host_.call(command, args);
     EXPECT_FALSE(reply.ok);
-    EXPECT_EQ(reply.value, Json(prefix + "error returned from database: (code: 1) no such "
-                                         "table: note"));
+    EXPECT_EQ(reply.value,
+              Json(prefix + "error returned from database: (code: 10) disk I/O error"));
   }
 }
 

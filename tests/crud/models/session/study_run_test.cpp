@@ -186,18 +186,21 @@ TEST_F(StudyRuns, StartFailures) {
 TEST_F(StudyRuns, FinishStopsAtTheFirstFailingCard) {
   const auto id = make_session({"A", "B", "C"});
   StudySession run = start(id);
-  sql("CREATE TRIGGER keep_b BEFORE UPDATE ON cards WHEN OLD.title = 'B' BEGIN SELECT "
-      "RAISE(ABORT, 'B is kept'); END");
   for (Card& card : run.cards_bag) {
     card.learn_status = "HighConfidence";
     card.session_count = 1;
   }
+  ASSERT_EQ(run.cards_bag.at(1).title, "B");
   ::testing::internal::CaptureStderr();
-  auto finished = run_sync(finish_study_session(pool(), run));
+  auto finished = [&] {
+    // Steps: the session's update, the cards A and B.
+    testing::PlannedFaults locked(3, 5);
+    return run_sync(finish_study_session(pool(), run));
+  }();
   const std::string traces = ::testing::internal::GetCapturedStderr();
   ASSERT_FALSE(finished.ok());
   EXPECT_EQ(finished.error().text,
-            "Failed to save card: error returned from database: (code: 1811) B is kept");
+            "Failed to save card: error returned from database: (code: 5) database is locked");
   EXPECT_EQ(
       rows("SELECT session_count, latest_run = '" + *run.latest_run + "' FROM study_sessions"),
       (Titles{"1|1"}));

@@ -1,6 +1,8 @@
-// The command bridge's side of a call from the page: the request a host hands to
-// dispatch_command, the reply handle it answers through, and what a host lends the
-// commands (its run time and its managed state). Used by the hosts and the dispatcher.
+// What a host and the application's commands say to each other about one call of the page:
+// the request a host hands to the command handler, the reply handle it answers through, and
+// what a host lends the commands (its run time and its managed state). The window host, the
+// headless host and the command dispatcher all depend on this module; it depends on none of
+// them.
 #pragma once
 
 #include <asio/any_io_executor.hpp>
@@ -13,10 +15,10 @@
 #include <variant>
 #include <vector>
 
+#include "bridge/managed_state.h"
 #include "common/json_text.h"
-#include "lib/managed_state.h"
 
-namespace ornifen::commands {
+namespace ornifen::bridge {
 
 using Json = nlohmann::json;
 
@@ -74,6 +76,7 @@ class ReplyValue {
   static std::string compact_text(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
   }
+
   bool is_text_;
   std::string bytes_;
 };
@@ -102,4 +105,4 @@ class CommandHost {
   virtual const ManagedState& managed_state() const = 0;
 };
 
-}  // namespace ornifen::commands
+}  // namespace ornifen::bridge

@@ -9,6 +9,10 @@
 namespace ornifen::commands {
 namespace {
 
+using bridge::BytesPayload;
+using bridge::InvokePayload;
+using bridge::Json;
+
 InvokePayload args(const char* json_text) { return Json::parse(json_text); }
 
 TEST(IntegerArgument, FailureTexts) {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <typeindex>
 
-namespace ornifen {
+namespace ornifen::bridge {
 
 class ManagedState {
  public:
@@ -31,4 +31,4 @@ class ManagedState {
   std::map<std::type_index, std::any> values_;
 };
 
-}  // namespace ornifen
+}  // namespace ornifen::bridge

@@ -9,6 +9,11 @@
 namespace ornifen::commands {
 namespace {
 
+using bridge::BytesPayload;
+using bridge::CommandRequest;
+using bridge::InvokePayload;
+using bridge::Json;
+
 using testing::TestCommandHost;
 
 TEST(DispatchCommand, NamesMustMatchExactly) {
@@ -16,7 +21,8 @@ TEST(DispatchCommand, NamesMustMatchExactly) {
   for (const char* name : {"Note_select", "NOTE_SELECT", "note_select ", " note_select",
                            "noteselect", "note-select", "note_selec", "note_select_all", ""}) {
     bool answered = false;
-    CommandRequest request{name, Json::object(), [&](bool, ReplyValue) { answered = true; }};
+    CommandRequest request{name, Json::object(),
+                           [&](bool, bridge::ReplyValue) { answered = true; }};
     EXPECT_FALSE(dispatch_command(host, request)) << '"' << name << '"';
     EXPECT_FALSE(answered);
     EXPECT_EQ(request.name, name);  // untouched, for the host to answer
