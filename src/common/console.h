@@ -26,4 +26,17 @@ void error_line(std::string_view line);
 // `location` is "module/path:line:column" and `value` is already in its debug form.
 void trace(std::string_view location, std::string_view expression, std::string_view value);
 
+// The parts of trace_into: "[<location>] <expression> = ", and the line end and the write.
+std::string trace_start(std::string_view location, std::string_view expression);
+void finish_trace(std::string& line);
+
+// The same line with the value written straight into it by `write_value(std::string& out)`,
+// so that a long debug form is formatted once, in place, and written with one write.
+template <class WriteValue>
+void trace_into(std::string_view location, std::string_view expression, WriteValue write_value) {
+  std::string line = trace_start(location, expression);
+  write_value(line);
+  finish_trace(line);
+}
+
 }  // namespace ornifen::console
