@@ -55,6 +55,7 @@ int program_entry() {
 
 int process_entry(int, char**) {
   platform::attach_missing_standard_streams();
+  platform::write_line_ends_unchanged();
   platform::name_current_thread("main");
   platform::report_broken_pipes_as_errors();
   try {

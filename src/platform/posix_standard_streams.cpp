@@ -17,4 +17,6 @@ void attach_missing_standard_streams() {
   }
 }
 
+void write_line_ends_unchanged() {}
+
 }  // namespace ornifen::platform

@@ -9,4 +9,8 @@ namespace ornifen::platform {
 // with it the program's lines).
 void attach_missing_standard_streams();
 
+// Lets standard output and standard error carry "\n" as written (Windows would otherwise
+// write "\r\n"); nothing to do on POSIX systems. Called once by the entry, before any line.
+void write_line_ends_unchanged();
+
 }  // namespace ornifen::platform

@@ -1,6 +1,9 @@
+// windows.h first: the other two rely on its definitions.
+// clang-format off
+#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
-#include <windows.h>
+// clang-format on
 
 #include "platform/data_dir.h"
 #include "platform/files.h"

@@ -26,9 +26,13 @@ class GeneratorTest : public ::testing::Test {
 
   // The generator's exit status; its standard error lands in `errors`.
   int generate() {
-    const std::string command = std::string("\"") + ORNIFEN_ASSET_STORE_GEN + "\" \"" +
-                                (root / "page").string() + "\" \"" + (root / "table.cpp").string() +
-                                "\" ns::table 2> \"" + (root / "errors.txt").string() + "\"";
+    std::string command = std::string("\"") + ORNIFEN_ASSET_STORE_GEN + "\" \"" +
+                          (root / "page").string() + "\" \"" + (root / "table.cpp").string() +
+                          "\" ns::table 2> \"" + (root / "errors.txt").string() + "\"";
+#ifdef _WIN32
+    // cmd.exe drops the first and the last quote of a command line that begins with one.
+    command = "\"" + command + "\"";
+#endif
     const int status = std::system(command.c_str());
     std::ifstream in(root / "errors.txt");
     std::ostringstream text;
@@ -57,7 +61,8 @@ TEST_F(GeneratorTest, AnEmptyFolderGivesAnEmptyTable) {
 TEST_F(GeneratorTest, HashesTheScriptsThePageShellLoads) {
   fs::create_directories(root / "page" / "assets");
   const std::string script = "console.log('app');\n";
-  std::ofstream(root / "page" / "assets" / "app.js") << script;
+  // Binary mode: the hash is of these bytes, with no line ends turned into "\r\n".
+  std::ofstream(root / "page" / "assets" / "app.js", std::ios::binary) << script;
   std::ofstream(root / "page" / "assets" / "worker.js") << "self.onmessage = null;\n";
   std::ofstream(root / "page" / "index.html")
       << "<!doctype html>\n<HTML><head>\n<script>inline()</script>\n"
@@ -77,6 +82,9 @@ TEST_F(GeneratorTest, HashesTheScriptsThePageShellLoads) {
 }
 
 TEST_F(GeneratorTest, RefusesAFileNameThatIsNotUtf8) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows file names are UTF-16 text: none lacks a UTF-8 form";
+#endif
   std::ofstream(root / "page" / "ok.txt") << "fine";
   std::ofstream(root / "page" / "caf\xE9.txt") << "unreachable";
   EXPECT_NE(generate(), 0);

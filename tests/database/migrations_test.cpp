@@ -235,7 +235,7 @@ TEST_P(UnrecordedDatabase, KeepsItsNotesAndIsRecorded) {
           "INSERT INTO cards (session_id, title) VALUES (1, 'c');";
     }
     sqlite3* db = nullptr;
-    sqlite3_open(file().c_str(), &db);
+    sqlite3_open(testing::utf8_path(file()).c_str(), &db);
     ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }

@@ -11,6 +11,7 @@
 #include "command_lines.h"
 #include "config/app_config.h"
 #include "database/setup.h"
+#include "platform/standard_streams.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ DatabasePool set_up(asio::thread_pool& runtime) {
 }  // namespace
 
 int main() {
+  // Started like the program: possibly without standard streams, lines ending in "\n".
+  ornifen::platform::attach_missing_standard_streams();
+  ornifen::platform::write_line_ends_unchanged();
   asio::thread_pool startup_runtime;
   DatabasePool pool = set_up(startup_runtime);
 

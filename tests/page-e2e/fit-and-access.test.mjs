@@ -15,7 +15,8 @@ let browser;
 before(async () => {
   host = new HeadlessHost(settings.host);
   server = await servePage(settings.pageDir);
-  browser = await launchBrowser(host, { viewport: { width: 800, height: 600 } });
+  server.bridgeTo(host);
+  browser = await launchBrowser({ viewport: { width: 800, height: 600 } });
 });
 
 after(async () => {

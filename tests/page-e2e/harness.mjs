@@ -51,21 +51,57 @@ function fileAt(root, urlPath) {
   }
 }
 
-/** Serves the built page; a path that names no file gets the page shell, as the program does. */
+/** Where the page's bridge posts its calls; the server hands each to the host of `bridgeTo`. */
+const bridgePath = "/__ornifen__/invoke";
+
+/**
+ * Serves the built page; a path that names no file gets the page shell, as the program does.
+ * The page's command calls come back as posts to `bridgePath` and are answered with the host's
+ * reply line: a list of thousands of notes travels as one plain response, as fast as the
+ * program's own bridge hands it over, not through the browser driver.
+ */
 export async function servePage(pageDir) {
   const root = resolve(pageDir);
   const shell = join(root, "index.html");
+  let host = null;
   const server = createServer((request, response) => {
     const { pathname } = new URL(request.url, "http://127.0.0.1");
+    if (request.method === "POST" && pathname === bridgePath) {
+      const body = [];
+      request.on("data", (chunk) => body.push(chunk));
+      request.on("end", () => {
+        const { cmd, args } = JSON.parse(Buffer.concat(body).toString("utf8"));
+        host.sendForLine(cmd, args).then(
+          (line) => {
+            response.writeHead(200, { "content-type": "application/json; charset=utf-8" });
+            response.end(line);
+          },
+          (error) => {
+            response.writeHead(502, { "content-type": "text/plain; charset=utf-8" });
+            response.end(String(error));
+          },
+        );
+      });
+      return;
+    }
     const path = fileAt(root, pathname) ?? shell;
     response.writeHead(200, { "content-type": contentTypes[extname(path)] ?? "application/octet-stream" });
     createReadStream(path).pipe(response);
   });
+  server.keepAliveTimeout = 60_000;
   await new Promise((done) => server.listen(0, "127.0.0.1", done));
   const { port } = server.address();
   return {
     url: `http://127.0.0.1:${port}`,
-    close: () => new Promise((done) => server.close(done)),
+    /** Answers the page's calls from now on with this host. */
+    bridgeTo: (answering) => {
+      host = answering;
+    },
+    close: () =>
+      new Promise((done) => {
+        server.close(done);
+        server.closeAllConnections();
+      }),
   };
 }
 
@@ -190,9 +226,10 @@ const chromiumArgs = [
 
 /**
  * Debian's Chromium on a fresh profile, with `window.__ornifen__` in every page: its invoke
- * forwards to the host and settles as the host's reply says.
+ * posts the call to the page's server (`servePage`), which forwards it to the host, and settles
+ * as the host's reply says.
  */
-export async function launchBrowser(host, { viewport = { width: 1300, height: 800 } } = {}) {
+export async function launchBrowser({ viewport = { width: 1300, height: 800 } } = {}) {
   const require = createRequire(join(settings.packagesDir, "package.json"));
   const { chromium } = require("playwright-core");
   const profile = mkdtempSync(join(tmpdir(), "ornifen-e2e-profile-"));
@@ -202,16 +239,17 @@ export async function launchBrowser(host, { viewport = { width: 1300, height: 80
     args: chromiumArgs,
     viewport,
   });
-  await context.exposeFunction("__ornifenHostCall", (cmd, args) => host.sendForLine(cmd, args));
-  await context.addInitScript(() => {
+  await context.addInitScript((path) => {
     window.__ornifen__ = {
-      invoke: (cmd, args) =>
-        window.__ornifenHostCall(cmd, args ?? {}).then((line) => {
-          const reply = JSON.parse(line);
-          return "err" in reply ? Promise.reject(reply.err) : reply.ok;
-        }),
+      invoke: async (cmd, args) => {
+        const response = await fetch(path, { method: "POST", body: JSON.stringify({ cmd, args: args ?? {} }) });
+        if (!response.ok) throw new Error(await response.text());
+        const reply = JSON.parse(await response.text());
+        if ("err" in reply) throw reply.err;
+        return reply.ok;
+      },
     };
-  });
+  }, bridgePath);
   return {
     context,
     close: async () => {

@@ -14,7 +14,8 @@ let browser;
 before(async () => {
   host = new HeadlessHost(settings.host);
   server = await servePage(settings.pageDir);
-  browser = await launchBrowser(host);
+  server.bridgeTo(host);
+  browser = await launchBrowser();
 });
 
 after(async () => {

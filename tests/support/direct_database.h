@@ -11,10 +11,17 @@
 
 namespace ornifen::testing {
 
+// The path as SQLite takes it: UTF-8 text (a path's own characters are wide on Windows).
+inline std::string utf8_path(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 class DirectDatabase {
  public:
   explicit DirectDatabase(const std::filesystem::path& file) {
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(utf8_path(file).c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
       ADD_FAILURE() << "cannot open " << file << ": " << sqlite3_errmsg(db_);
     }
   }

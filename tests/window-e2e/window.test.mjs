@@ -114,6 +114,9 @@ async function step(name, body) {
 
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
+/** How long a page load may take: it compiles the whole script bundle, which on a busy machine alone can take half a minute. */
+const pageLoad = 90000;
+
 // ---- reading the page ------------------------------------------------------------------
 
 const pageText = () => session.execute("return document.body.innerText;");
@@ -169,7 +172,7 @@ it("leaves automation out of the product: only the test build can allow it", () 
 
 it("walks the main road in the program's own window", async () => {
   await step("the window opens on the notes page with the two seeded notes", async () => {
-    await eventually(async () => assert.deepEqual(await listTitles(), seededNotes));
+    await eventually(async () => assert.deepEqual(await listTitles(), seededNotes), pageLoad);
     assert.equal(await session.currentUrl(), `${origin}/`);
     await assertShows("No note selected");
     assert.equal(await activeNavTab(), "Notes");
@@ -198,7 +201,7 @@ it("walks the main road in the program's own window", async () => {
     await eventually(async () => {
       assert.deepEqual(await listTitles(), [editedTitle, ...seededNotes]);
       await assertShows("No note selected");
-    });
+    }, pageLoad);
     assert.equal(await session.currentUrl(), `${origin}/`);
   });
 
@@ -267,7 +270,7 @@ it("walks the main road in the program's own window", async () => {
     await eventually(async () => {
       assert.deepEqual(await listTitles(), [sessionRow.title]);
       await assertShows("No session selected");
-    });
+    }, pageLoad);
     assert.equal(await session.currentUrl(), `${origin}/sessions`);
     assert.equal(await activeNavTab(), "Study Sessions");
   });

@@ -71,8 +71,11 @@ bool read_folder(const fs::path& folder, std::vector<SourceFile>& files) {
   for (fs::recursive_directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
     if (!it->is_regular_file(error)) continue;
-    const std::string relative = fs::relative(it->path(), folder, error).generic_string();
+    // The name's own bytes on POSIX systems; on Windows its UTF-16 text as UTF-8 (the
+    // narrow form there would be the system's code page).
+    const std::u8string name = fs::relative(it->path(), folder, error).generic_u8string();
     if (error) break;
+    const std::string relative(name.begin(), name.end());
     if (!valid_utf8(relative)) return fail("file name is not UTF-8: " + relative);
     std::ifstream in(it->path(), std::ios::binary);
     std::ostringstream content;

@@ -20,15 +20,15 @@ interface PageSplitProps {
 export function PageSplit({ left, right }: PageSplitProps) {
   return (
     <main className="h-screen w-full">
-    <ResizablePanelGroup orientation="horizontal" className="h-screen w-full" onLayoutChange={writeLayoutCookie}>
-      <ResizablePanel id={leftPanel} defaultSize="40%" minSize="30%" className="h-screen">
-        {left}
-      </ResizablePanel>
-      <ResizableHandle withHandle />
-      <ResizablePanel id={rightPanel} defaultSize="60%" minSize="0%">
-        {right}
-      </ResizablePanel>
-    </ResizablePanelGroup>
+      <ResizablePanelGroup orientation="horizontal" className="h-screen w-full" onLayoutChange={writeLayoutCookie}>
+        <ResizablePanel id={leftPanel} defaultSize="40%" minSize="30%" className="h-screen">
+          {left}
+        </ResizablePanel>
+        <ResizableHandle withHandle />
+        <ResizablePanel id={rightPanel} defaultSize="60%" minSize="0%">
+          {right}
+        </ResizablePanel>
+      </ResizablePanelGroup>
     </main>
   );
 }

@@ -16,7 +16,8 @@ namespace ornifen::models {
 bool may_hold_footnote_or_definition(std::string_view markdown);
 
 // Reports the code blocks of `markdown` (metadata already skipped) to `visitor`, as
-// visit_code_blocks does: content lines without their container prefixes, CR LF as "\n".
+// visit_code_blocks does: content lines without their container prefixes, every line end as
+// "\n".
 void visit_code_blocks_with_containers(std::string_view markdown, CodeBlockVisitor& visitor);
 
 }  // namespace ornifen::models
