@@ -3,7 +3,6 @@
 #include <brotli/decode.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
 #include "assets/key_hash.h"
@@ -11,49 +10,39 @@
 namespace ornifen::assets {
 namespace {
 
-constexpr std::size_t kWorkingBufferSize = 4096;
+constexpr std::size_t kSmallestOutput = 4096;
 
 struct DecoderDeleter {
   void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 
-// Decompresses one complete brotli stream; nothing when it is damaged, truncated or followed
-// by stray bytes.
-std::optional<std::vector<std::uint8_t>> decompress(std::string_view stored) {
+// Decompresses one complete brotli stream into a buffer of `size` bytes, in one call when the
+// size is right (the buffer grows only when it is not); nothing when the stream is damaged,
+// truncated or followed by stray bytes.
+std::optional<std::vector<std::uint8_t>> decompress(std::string_view stored, std::size_t size) {
   std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
 
-  std::vector<std::uint8_t> output;
-  output.reserve(stored.size());
-  std::array<std::uint8_t, kWorkingBufferSize> input_buffer;
-  std::array<std::uint8_t, kWorkingBufferSize> output_buffer;
-
-  std::size_t consumed = 0;
-  std::size_t available_in = 0;
-  const std::uint8_t* next_in = input_buffer.data();
+  std::vector<std::uint8_t> output(size);
+  std::size_t available_in = stored.size();
+  const auto* next_in = reinterpret_cast<const std::uint8_t*>(stored.data());
+  std::size_t produced = 0;
   for (;;) {
-    if (available_in == 0 && consumed < stored.size()) {
-      const std::size_t chunk = std::min(kWorkingBufferSize, stored.size() - consumed);
-      std::copy_n(stored.data() + consumed, chunk, input_buffer.begin());
-      consumed += chunk;
-      available_in = chunk;
-      next_in = input_buffer.data();
-    }
-    std::size_t available_out = output_buffer.size();
-    std::uint8_t* next_out = output_buffer.data();
+    std::size_t available_out = output.size() - produced;
+    std::uint8_t* next_out = output.data() + produced;
     const BrotliDecoderResult result = BrotliDecoderDecompressStream(
         decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
-    output.insert(output.end(), output_buffer.data(), next_out);
+    produced = static_cast<std::size_t>(next_out - output.data());
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:
-        if (available_in != 0 || consumed != stored.size()) return std::nullopt;
+        if (available_in != 0) return std::nullopt;
+        output.resize(produced);
         return output;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
+        output.resize(std::max(output.size() * 2, kSmallestOutput));
         break;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
-        if (consumed == stored.size()) return std::nullopt;
-        break;
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // all of it was given
       case BROTLI_DECODER_RESULT_ERROR:
       default:
         return std::nullopt;
@@ -75,7 +64,7 @@ std::optional<std::vector<std::uint8_t>> AssetStore::read_asset(std::string_view
                      static_cast<std::uint32_t>(table.slot_of.size()));
   const AssetEntry& entry = table.entries[table.slot_of[slot]];
   if (entry.key != key) return std::nullopt;
-  return decompress(entry.stored);
+  return decompress(entry.stored, entry.size);
 }
 
 std::vector<PolicyHash> AssetStore::page_hashes(std::string_view page_key) const {

@@ -4,6 +4,7 @@
 // which answers the web view's requests through asset_resolver.h. Safe from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -12,11 +13,13 @@
 
 namespace ornifen::assets {
 
-// One stored file: its absolute key ("/themes/Nord.json") and its compressed bytes. Files
-// with byte-identical contents point at the same stored bytes.
+// One stored file: its absolute key ("/themes/Nord.json"), its compressed bytes and its size
+// uncompressed, so that a read decodes into one buffer of the right size. Files with
+// byte-identical contents point at the same stored bytes.
 struct AssetEntry {
   std::string_view key;
   std::string_view stored;
+  std::size_t size = 0;
 };
 
 // A content-security hash: "'sha256-<base64 digest>'".

@@ -41,23 +41,35 @@ void progress(std::string_view line) {
   write_unit(stdout, text);
 }
 
+void progress_in_place(std::string& line) {
+  line += '\n';
+  write_unit(stdout, line);
+}
+
 void error_line(std::string_view line) {
   std::string text(line);
   text += '\n';
   write_unit(stderr, text);
 }
 
-void trace(std::string_view location, std::string_view expression, std::string_view value) {
+std::string trace_start(std::string_view location, std::string_view expression) {
   std::string text;
-  text.reserve(location.size() + expression.size() + value.size() + 8);
+  text.reserve(location.size() + expression.size() + 256);
   text += '[';
   text += location;
   text += "] ";
   text += expression;
   text += " = ";
-  text += value;
-  text += '\n';
-  write_unit(stderr, text);
+  return text;
+}
+
+void finish_trace(std::string& line) {
+  line += '\n';
+  write_unit(stderr, line);
+}
+
+void trace(std::string_view location, std::string_view expression, std::string_view value) {
+  trace_into(location, expression, [&](std::string& line) { line += value; });
 }
 
 }  // namespace ornifen::console

@@ -59,13 +59,18 @@ std::size_t sequence_length(std::string_view text, std::uint32_t& code_point) {
 
 }  // namespace
 
-std::string debug_quoted(std::string_view utf8_text) {
-  std::string out;
-  out.reserve(utf8_text.size() + 2);
+void append_debug_quoted(std::string& out, std::string_view utf8_text) {
+  out.reserve(out.size() + utf8_text.size() + 2);
   out += '"';
   std::size_t index = 0;
+  std::size_t run = 0;  // start of the bytes not yet copied, which stand as they are
   while (index < utf8_text.size()) {
     const auto c = static_cast<unsigned char>(utf8_text[index]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      ++index;
+      continue;
+    }
+    out.append(utf8_text.substr(run, index - run));
     if (c < 0x80) {
       switch (c) {
         case '"':
@@ -87,13 +92,10 @@ std::string debug_quoted(std::string_view utf8_text) {
           out += "\\0";
           break;
         default:
-          if (c < 0x20 || c == 0x7F) {
-            append_hex_escape(out, "\\u{%x}", c);
-          } else {
-            out += static_cast<char>(c);
-          }
+          append_hex_escape(out, "\\u{%x}", c);
       }
       ++index;
+      run = index;
       continue;
     }
     std::uint32_t code_point = 0;
@@ -102,16 +104,26 @@ std::string debug_quoted(std::string_view utf8_text) {
       // Not UTF-8: show the byte itself rather than pass it on.
       append_hex_escape(out, "\\x%02x", c);
       ++index;
+      run = index;
       continue;
     }
     if (is_escaped_non_ascii(code_point)) {
       append_hex_escape(out, "\\u{%x}", code_point);
+      index += length;
+      run = index;
     } else {
-      out.append(utf8_text.substr(index, length));
+      // Stands as it is: a new run starts with it.
+      run = index;
+      index += length;
     }
-    index += length;
   }
+  out.append(utf8_text.substr(run));
   out += '"';
+}
+
+std::string debug_quoted(std::string_view utf8_text) {
+  std::string out;
+  append_debug_quoted(out, utf8_text);
   return out;
 }
 

@@ -9,5 +9,7 @@
 namespace ornifen {
 
 std::string debug_quoted(std::string_view utf8_text);
+// The same form, appended to `out`.
+void append_debug_quoted(std::string& out, std::string_view utf8_text);
 
 }  // namespace ornifen

@@ -7,7 +7,7 @@ namespace ornifen::host {
 
 bridge::ReplyHandle answer_once(bridge::ReplyHandle reply) {
   auto answered = std::make_shared<std::atomic<bool>>(false);
-  return [answered, reply = std::move(reply)](bool ok, bridge::Json value) {
+  return [answered, reply = std::move(reply)](bool ok, bridge::ReplyValue value) {
     if (answered->exchange(true)) return;
     reply(ok, std::move(value));
   };

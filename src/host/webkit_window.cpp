@@ -8,6 +8,7 @@
 
 #include "assets/asset_resolver.h"
 #include "bridge/call_json.h"
+#include "common/json_text.h"
 #include "host/app_origin.h"
 #include "host/page_scripts.h"
 
@@ -45,14 +46,13 @@ class BridgeReply {
   BridgeReply(const BridgeReply&) = delete;
   BridgeReply& operator=(const BridgeReply&) = delete;
 
-  // Any thread.
-  static void answer(std::shared_ptr<BridgeReply> self, bool ok, const Json& value) {
-    auto* delivery = new Delivery{std::move(self), ok,
-                                  value.dump(-1, ' ', false, Json::error_handler_t::replace)};
+  // Any thread. The value moves to the main loop as it is: no copy, no second escape.
+  static void answer(std::shared_ptr<BridgeReply> self, bool ok, bridge::ReplyValue value) {
+    auto* delivery = new Delivery{std::move(self), ok, std::move(value)};
     g_idle_add(
         [](gpointer data) -> gboolean {
           std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-          delivery->reply->deliver(delivery->ok, delivery->body);
+          delivery->reply->deliver(delivery->ok, delivery->value);
           return G_SOURCE_REMOVE;
         },
         delivery);
@@ -62,21 +62,42 @@ class BridgeReply {
   struct Delivery {
     std::shared_ptr<BridgeReply> reply;
     bool ok;
-    std::string body;  // compact JSON text
+    bridge::ReplyValue value;
   };
 
-  void deliver(bool ok, const std::string& body) {
-    std::string envelope = ok ? R"({"status":200,)" : R"({"status":400,)";
-    envelope += R"("contentType":"application/json","body":)";
-    envelope += body;
-    envelope += '}';
-    JSCValue* value = jsc_value_new_from_json(context_, envelope.c_str());
-    if (value == nullptr) {
+  // The page's value: a text becomes a script string straight from its bytes, JSON text is
+  // read by the script engine; a text that is not UTF-8 goes as JSON, its invalid sequences
+  // replaced by U+FFFD.
+  JSCValue* body_of(const bridge::ReplyValue& value) {
+    const std::string& bytes = value.bytes();
+    if (value.is_text() && is_utf8(bytes)) {
+      GBytes* text = g_bytes_new_static(bytes.data(), bytes.size());
+      JSCValue* body = jsc_value_new_string_from_bytes(context_, text);
+      g_bytes_unref(text);
+      return body;
+    }
+    if (value.is_text()) return jsc_value_new_from_json(context_, value.json().c_str());
+    return jsc_value_new_from_json(context_, bytes.c_str());
+  }
+
+  void deliver(bool ok, const bridge::ReplyValue& value) {
+    JSCValue* body = body_of(value);
+    if (body == nullptr) {
       webkit_script_message_reply_return_error_message(reply_, "the reply is not valid JSON");
       return;
     }
-    webkit_script_message_reply_return_value(reply_, value);
-    g_object_unref(value);
+    // {"status": 200 or 400, "contentType": "application/json", "body": value}
+    JSCValue* envelope = jsc_value_new_object(context_, nullptr, nullptr);
+    JSCValue* status = jsc_value_new_number(context_, ok ? 200 : 400);
+    JSCValue* content_type = jsc_value_new_string(context_, "application/json");
+    jsc_value_object_set_property(envelope, "status", status);
+    jsc_value_object_set_property(envelope, "contentType", content_type);
+    jsc_value_object_set_property(envelope, "body", body);
+    webkit_script_message_reply_return_value(reply_, envelope);
+    g_object_unref(content_type);
+    g_object_unref(status);
+    g_object_unref(body);
+    g_object_unref(envelope);
   }
 
   WebKitScriptMessageReply* reply_;
@@ -85,7 +106,9 @@ class BridgeReply {
 
 bridge::ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* context) {
   auto target = std::make_shared<BridgeReply>(reply, context);
-  return [target](bool ok, Json value) { BridgeReply::answer(target, ok, value); };
+  return [target](bool ok, bridge::ReplyValue value) {
+    BridgeReply::answer(target, ok, std::move(value));
+  };
 }
 
 // The call as the bridge script sent it: {"cmd": name, "args": value} or

@@ -21,14 +21,17 @@ asio::any_io_executor CommandLineServer::command_executor() {
   return runtime_->get_executor();
 }
 
-void CommandLineServer::write_reply(const Json& id, bool ok, const Json& value) {
+void CommandLineServer::write_reply(const Json& id, bool ok, const bridge::ReplyValue& value) {
   constexpr int compact = -1;
-  std::string line = "{\"id\":";
+  // The reply is written into the line once, escaped once when it is a text.
+  std::string line;
+  line.reserve(value.bytes().size() + value.bytes().size() / 8 + 64);
+  line += "{\"id\":";
   line += id.dump(compact, ' ', false, Json::error_handler_t::replace);
   line += ok ? ",\"ok\":" : ",\"err\":";
-  line += value.dump(compact, ' ', false, Json::error_handler_t::replace);
+  value.append_json(line);
   line += '}';
-  console::progress(line);
+  console::progress_in_place(line);
 }
 
 void CommandLineServer::serve(std::string_view line) {
@@ -38,8 +41,7 @@ void CommandLineServer::serve(std::string_view line) {
   if (!request.is_object() || !request.contains("id") || !request.contains("cmd") ||
       !request["cmd"].is_string()) {
     write_reply(request.is_object() && request.contains("id") ? request["id"] : Json(nullptr),
-                false,
-                Json("invalid request line: expected {\"id\":n,\"cmd\":name,\"args\":value}"));
+                false, "invalid request line: expected {\"id\":n,\"cmd\":name,\"args\":value}");
     return;
   }
   Json id = request["id"];
@@ -47,7 +49,7 @@ void CommandLineServer::serve(std::string_view line) {
     std::lock_guard lock(mutex_);
     ++in_flight_;
   }
-  auto reply = [this, id](bool ok, Json value) {
+  auto reply = [this, id](bool ok, bridge::ReplyValue value) {
     write_reply(id, ok, value);
     std::lock_guard lock(mutex_);
     if (--in_flight_ == 0) all_answered_.notify_all();
@@ -56,7 +58,7 @@ void CommandLineServer::serve(std::string_view line) {
   bridge::CommandRequest command{request["cmd"].get<std::string>(), std::move(args),
                                  std::move(reply)};
   if (!commands::dispatch_command(*this, command)) {
-    command.reply(false, Json(bridge::command_not_found_text(command.name)));
+    command.reply(false, bridge::command_not_found_text(command.name));
   }
 }
 

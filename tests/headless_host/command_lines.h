@@ -30,7 +30,7 @@ class CommandLineServer : public bridge::CommandHost {
   const bridge::ManagedState& managed_state() const override { return state_; }
 
  private:
-  void write_reply(const bridge::Json& id, bool ok, const bridge::Json& value);
+  void write_reply(const bridge::Json& id, bool ok, const bridge::ReplyValue& value);
 
   bridge::ManagedState state_;
   std::mutex mutex_;

@@ -60,8 +60,8 @@ struct Routing : ::testing::Test {
   std::vector<Answer> call(const std::string& name, Caller caller = {"main", "main", {}, nullptr}) {
     auto answers = std::make_shared<std::vector<Answer>>();
     router.route({name, Json::object(),
-                  [answers](bool ok, Json value) {
-                    answers->push_back({ok, std::move(value)});
+                  [answers](bool ok, bridge::ReplyValue value) {
+                    answers->push_back({ok, value.to_json()});
                   }},
                  caller);
     return *answers;

@@ -16,6 +16,12 @@
 
 namespace ornifen::testing {
 
+// A reply as the page reads it: the value parsed.
+struct CallReply {
+  bool ok = false;
+  bridge::Json value;
+};
+
 class TestCommandHost : public bridge::CommandHost {
  public:
   TestCommandHost() = default;
@@ -29,30 +35,29 @@ class TestCommandHost : public bridge::CommandHost {
 
   // Dispatches and returns the future reply; a name that is no command is answered the
   // way a host answers it.
-  std::future<commands::CommandReply> start(const std::string& name,
-                                            bridge::InvokePayload payload) {
-    auto promise = std::make_shared<std::promise<commands::CommandReply>>();
+  std::future<CallReply> start(const std::string& name, bridge::InvokePayload payload) {
+    auto promise = std::make_shared<std::promise<CallReply>>();
     auto future = promise->get_future();
     auto answered = std::make_shared<int>(0);
     bridge::CommandRequest request{name, std::move(payload),
-                                   [promise, answered](bool ok, bridge::Json value) {
+                                   [promise, answered](bool ok, bridge::ReplyValue value) {
                                      EXPECT_EQ(++*answered, 1) << "answered twice";
-                                     promise->set_value({ok, std::move(value)});
+                                     promise->set_value({ok, value.to_json()});
                                    }};
     if (!commands::dispatch_command(*this, request)) {
-      request.reply(false, bridge::Json(bridge::command_not_found_text(request.name)));
+      request.reply(false, bridge::command_not_found_text(request.name));
     }
     return future;
   }
 
-  commands::CommandReply call(const std::string& name, bridge::InvokePayload payload) {
+  CallReply call(const std::string& name, bridge::InvokePayload payload) {
     return wait(start(name, std::move(payload)));
   }
-  commands::CommandReply call(const std::string& name, const char* json_args) {
+  CallReply call(const std::string& name, const char* json_args) {
     return call(name, bridge::InvokePayload(bridge::Json::parse(json_args)));
   }
 
-  static commands::CommandReply wait(std::future<commands::CommandReply> future) {
+  static CallReply wait(std::future<CallReply> future) {
     if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
       ADD_FAILURE() << "no reply";
       return {false, bridge::Json("no reply")};

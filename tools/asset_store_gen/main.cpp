@@ -233,7 +233,7 @@ bool write_table(const fs::path& output, const std::string& function,
     out << "    {std::string_view(";
     write_literal(out, file.key);
     out << ", " << file.key.size() << "), std::string_view(kBlob" << file.blob << ", "
-        << blobs[file.blob].size() << ")},\n";
+        << blobs[file.blob].size() << "), " << file.bytes.size() << "},\n";
   }
   if (files.empty()) out << "    {},\n";
   out << "};\n\nconstexpr std::uint32_t kDisplacements[] = {";

@@ -155,8 +155,6 @@ Result<void> read_value(const Json& value, bool& field) {
   return {};
 }
 
-namespace detail {
-
 Error duplicate_field(std::string_view name) {
   return Error{"duplicate field `" + std::string(name) + "`"};
 }
@@ -165,14 +163,13 @@ Error missing_field(std::string_view name) {
   return Error{"missing field `" + std::string(name) + "`"};
 }
 
-Error too_short(std::size_t length, std::string_view length_text) {
+Error too_short_array(std::size_t length, std::string_view length_text) {
   return Error{"invalid length " + std::to_string(length) + ", expected " +
                std::string(length_text)};
 }
 
-Error too_long(std::size_t length) {
+Error too_long_array(std::size_t length) {
   return Error{"invalid length " + std::to_string(length) + ", expected fewer elements in array"};
 }
 
-}  // namespace detail
 }  // namespace ornifen::models

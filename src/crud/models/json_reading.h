@@ -1,8 +1,5 @@
-// Reading records from parsed JSON values, following one rule set for every record: an
-// object is read member by member in ascending key order (unknown keys skipped, a repeated
-// field refused, the first missing required field named afterwards), an array holds one
-// element per field in declaration order. Each record describes its fields in one small
-// table; the failure texts are the ones the page receives after the argument prefix.
+// Reading field values from parsed JSON values, with the failure texts that the page receives
+// after the argument prefix; the record readers built on them are in record_forms.h.
 // Used by the record modules under src/crud/models and by the command argument readers.
 #pragma once
 
@@ -10,10 +7,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "common/result.h"
 
@@ -43,92 +38,15 @@ Result<void> read_value(const Json& value, std::string& field);
 Result<void> read_value(const Json& value, std::optional<std::string>& field);
 Result<void> read_value(const Json& value, bool& field);
 
-template <class Record>
-struct JsonField {
-  std::string_view name;
-  bool optional;  // may be missing; null or missing both give absent
-  Result<void> (*read)(const Json& value, Record& record);
-};
+// The most fields a record may have: the reader marks the fields met in a table of this size.
+inline constexpr std::size_t max_record_fields = 16;
 
-template <class Record>
-struct JsonRecordForm {
-  std::string_view expected;     // "struct Note"
-  std::string_view length_text;  // "struct Note with 9 elements"
-  std::span<const JsonField<Record>> fields;
-};
-
-namespace detail {
-template <class T>
-struct member_pointer;
-template <class Record, class Member>
-struct member_pointer<Member Record::*> {
-  using record = Record;
-  using member = Member;
-};
-template <class T>
-inline constexpr bool is_optional = false;
-template <class T>
-inline constexpr bool is_optional<std::optional<T>> = true;
-
+// The failure texts of reading a record: "duplicate field `id`", "missing field `title`",
+// "invalid length 3, expected struct Note with 9 elements", "invalid length 10, expected fewer
+// elements in array".
 Error duplicate_field(std::string_view name);
 Error missing_field(std::string_view name);
-Error too_short(std::size_t length, std::string_view length_text);
-Error too_long(std::size_t length);
-}  // namespace detail
-
-// One row of a record's field table: json_field<&Note::title>("title").
-template <auto Member>
-constexpr JsonField<typename detail::member_pointer<decltype(Member)>::record> json_field(
-    std::string_view name) {
-  using Pointer = detail::member_pointer<decltype(Member)>;
-  return {name, detail::is_optional<typename Pointer::member>,
-          [](const Json& value, typename Pointer::record& record) -> Result<void> {
-            return read_value(value, record.*Member);
-          }};
-}
-
-template <class Record>
-Result<Record> read_json_object(const Json& object, const JsonRecordForm<Record>& form) {
-  if (!object.is_object()) return invalid_type(object, form.expected);
-  Record record{};
-  constexpr std::size_t max_fields = 16;
-  bool given[max_fields] = {};
-  // A parsed object keeps its members in ascending byte order of their keys.
-  for (const auto& [key, value] : object.get_ref<const Json::object_t&>()) {
-    for (std::size_t i = 0; i < form.fields.size() && i < max_fields; ++i) {
-      const auto& field = form.fields[i];
-      if (field.name != key) continue;
-      if (given[i]) return detail::duplicate_field(field.name);
-      given[i] = true;
-      if (auto read = field.read(value, record); !read) return read.error();
-      break;
-    }
-  }
-  for (std::size_t i = 0; i < form.fields.size(); ++i) {
-    if (!given[i] && !form.fields[i].optional) return detail::missing_field(form.fields[i].name);
-  }
-  return record;
-}
-
-template <class Record>
-Result<Record> read_json_array(const Json& array, const JsonRecordForm<Record>& form) {
-  if (!array.is_array()) return invalid_type(array, form.expected);
-  Record record{};
-  const auto& elements = array.get_ref<const Json::array_t&>();
-  for (std::size_t i = 0; i < form.fields.size(); ++i) {
-    if (i >= elements.size()) return detail::too_short(elements.size(), form.length_text);
-    if (auto read = form.fields[i].read(elements[i], record); !read) return read.error();
-  }
-  if (elements.size() > form.fields.size()) return detail::too_long(elements.size());
-  return record;
-}
-
-// A record from any JSON value: an object or its array form; any other kind is refused.
-template <class Record>
-Result<Record> read_json_record(const Json& value, const JsonRecordForm<Record>& form) {
-  if (value.is_object()) return read_json_object(value, form);
-  if (value.is_array()) return read_json_array(value, form);
-  return invalid_type(value, form.expected);
-}
+Error too_short_array(std::size_t length, std::string_view length_text);
+Error too_long_array(std::size_t length);
 
 }  // namespace ornifen::models

@@ -3,6 +3,8 @@
 #include <limits>
 #include <variant>
 
+#include "common/json_text.h"
+
 namespace ornifen::models {
 namespace {
 
@@ -68,6 +70,7 @@ bool is_null(const SqlValue& value) { return std::holds_alternative<SqlNull>(val
 }  // namespace
 
 std::optional<std::string> utf8_failure(std::string_view bytes) {
+  if (is_utf8(bytes)) return std::nullopt;
   const std::size_t length = bytes.size();
   auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
   auto is_continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
@@ -176,10 +179,8 @@ Result<void> read_column(const SqlValue& value, std::string_view column, bool& f
   return {};
 }
 
-namespace detail {
 Error column_not_found(std::string_view name) {
   return Error{"no column found for name: " + std::string(name)};
 }
-}  // namespace detail
 
 }  // namespace ornifen::models

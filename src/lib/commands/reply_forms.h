@@ -1,5 +1,6 @@
-// How a command's result becomes the JSON reply of the call: a success value in the
-// command's reply form, or an error text that rejects the call. Used by the command table.
+// How a command's result becomes the value of its reply: a success value in the command's
+// reply form, or an error text that rejects the call. Each reply is written once, here, in
+// the form in which it travels (bridge::ReplyValue). Used by the command table.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,6 @@
 
 #include "bridge/command_request.h"
 #include "common/result.h"
-#include "crud/models/session/study_session.h"
 
 namespace ornifen::commands {
 
@@ -17,37 +17,42 @@ enum class ReplyForm {
   IdText,    // a JSON string holding a row id in decimal digits
   Count,     // a JSON number: rows deleted
   Flag,      // true or false
-  Object,    // a StudySession as a JSON object, keys in ascending byte order
+  Object,    // a record as a JSON object, keys in ascending byte order; the record's module
+             // provides to_json_value_text(record, out), found by argument-dependent lookup
   Nothing,   // null
 };
 
 // What a command task hands to the reply handle: ok resolves the call, otherwise the call
-// is rejected with `value` (a JSON string holding the error text).
+// is rejected with `value` (a text: the error text).
 struct CommandReply {
   bool ok = false;
-  bridge::Json value;
+  bridge::ReplyValue value = nullptr;
 };
 
-inline CommandReply rejection(std::string text) { return {false, bridge::Json(std::move(text))}; }
+inline CommandReply rejection(std::string text) {
+  return {false, bridge::ReplyValue(std::move(text))};
+}
 
 template <ReplyForm Form, class T>
 CommandReply make_reply(Result<T> result) {
+  using bridge::ReplyValue;
   if (!result) return rejection(std::move(result).error().text);
   if constexpr (Form == ReplyForm::JsonText || Form == ReplyForm::IdText) {
     static_assert(std::is_same_v<T, std::string>);
-    return {true, bridge::Json(std::move(result).value())};
+    return {true, ReplyValue(std::move(result).value())};
   } else if constexpr (Form == ReplyForm::Count) {
     static_assert(std::is_same_v<T, std::uint64_t>);
-    return {true, bridge::Json(result.value())};
+    return {true, ReplyValue::json_text(std::to_string(result.value()))};
   } else if constexpr (Form == ReplyForm::Flag) {
     static_assert(std::is_same_v<T, bool>);
-    return {true, bridge::Json(result.value())};
+    return {true, ReplyValue::json_text(result.value() ? "true" : "false")};
   } else if constexpr (Form == ReplyForm::Object) {
-    static_assert(std::is_same_v<T, models::StudySession>);
-    return {true, models::study_session_to_json_value(result.value())};
+    std::string text;
+    to_json_value_text(result.value(), text);
+    return {true, ReplyValue::json_text(std::move(text))};
   } else {
     static_assert(Form == ReplyForm::Nothing && std::is_same_v<T, void>);
-    return {true, bridge::Json(nullptr)};
+    return {true, ReplyValue(nullptr)};
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command_test_host.h"
+#include "crud/models/session/study_session.h"
 #include "test_database.h"
 
 namespace ornifen::commands {
@@ -20,7 +21,8 @@ TEST(DispatchCommand, NamesMustMatchExactly) {
   for (const char* name : {"Note_select", "NOTE_SELECT", "note_select ", " note_select",
                            "noteselect", "note-select", "note_selec", "note_select_all", ""}) {
     bool answered = false;
-    CommandRequest request{name, Json::object(), [&](bool, Json) { answered = true; }};
+    CommandRequest request{name, Json::object(),
+                           [&](bool, bridge::ReplyValue) { answered = true; }};
     EXPECT_FALSE(dispatch_command(host, request)) << '"' << name << '"';
     EXPECT_FALSE(answered);
     EXPECT_EQ(request.name, name);  // untouched, for the host to answer
@@ -101,17 +103,17 @@ TEST(DispatchCommand, MissingPoolIsRejectedNamingTheState) {
 
 TEST(ReplyForms, EachFormAndTheRejection) {
   models::StudySession session{1, "S", 0, 3, "c", std::nullopt, {}, {}};
-  EXPECT_EQ(make_reply<ReplyForm::Object>(Result<models::StudySession>(session)).value.dump(),
+  EXPECT_EQ(make_reply<ReplyForm::Object>(Result<models::StudySession>(session)).value.json(),
             R"({"bag_size":3,"cards":[],"cards_bag":[],"created_at":"c","id":1,)"
             R"("latest_run":null,"session_count":0,"title":"S"})");
-  EXPECT_EQ(make_reply<ReplyForm::IdText>(Result<std::string>("12")).value.dump(), R"("12")");
-  EXPECT_EQ(make_reply<ReplyForm::Count>(Result<std::uint64_t>(std::uint64_t{0})).value.dump(),
+  EXPECT_EQ(make_reply<ReplyForm::IdText>(Result<std::string>("12")).value.json(), R"("12")");
+  EXPECT_EQ(make_reply<ReplyForm::Count>(Result<std::uint64_t>(std::uint64_t{0})).value.json(),
             "0");
-  EXPECT_EQ(make_reply<ReplyForm::Flag>(Result<bool>(false)).value.dump(), "false");
-  EXPECT_EQ(make_reply<ReplyForm::Nothing>(Result<void>()).value.dump(), "null");
+  EXPECT_EQ(make_reply<ReplyForm::Flag>(Result<bool>(false)).value.json(), "false");
+  EXPECT_EQ(make_reply<ReplyForm::Nothing>(Result<void>()).value.json(), "null");
   auto failed = make_reply<ReplyForm::Count>(Result<std::uint64_t>(Error{"Failed: x"}));
   EXPECT_FALSE(failed.ok);
-  EXPECT_EQ(failed.value.dump(), R"("Failed: x")");
+  EXPECT_EQ(failed.value.json(), R"("Failed: x")");
 }
 
 }  // namespace

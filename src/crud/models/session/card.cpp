@@ -1,82 +1,42 @@
 #include "crud/models/session/card.h"
 
-#include <array>
-
-#include "crud/models/debug_writing.h"
-#include "crud/models/json_reading.h"
-#include "crud/models/json_writing.h"
-#include "crud/models/row_reading.h"
+#include "crud/models/record_forms.h"
 
 namespace ornifen::models {
 namespace {
 
-constexpr std::array card_json_fields = {
-    json_field<&Card::id>("id"),
-    json_field<&Card::session_id>("session_id"),
-    json_field<&Card::title>("title"),
-    json_field<&Card::hint>("hint"),
-    json_field<&Card::description>("description"),
-    json_field<&Card::example>("example"),
-    json_field<&Card::learn_status>("learn_status"),
-    json_field<&Card::session_count>("session_count"),
-};
-constexpr JsonRecordForm<Card> card_json_form{"struct Card", "struct Card with 8 elements",
-                                              card_json_fields};
-
-constexpr std::array card_row_columns = {
-    row_column<&Card::id>("id"),
-    row_column<&Card::session_id>("session_id"),
-    row_column<&Card::title>("title"),
-    row_column<&Card::hint>("hint"),
-    row_column<&Card::description>("description"),
-    row_column<&Card::example>("example"),
-    row_column<&Card::learn_status>("learn_status"),
-    row_column<&Card::session_count>("session_count"),
-};
-
-nlohmann::json optional_json(const std::optional<std::int32_t>& value) {
-  return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
-}
+constexpr auto card_fields = record_fields<Card>(
+    "Card", field<&Card::id>("id"), field<&Card::session_id>("session_id"),
+    field<&Card::title>("title"), field<&Card::hint>("hint"),
+    field<&Card::description>("description"), field<&Card::example>("example"),
+    field<&Card::learn_status>("learn_status"), field<&Card::session_count>("session_count"));
 
 }  // namespace
 
 void card_to_json(const Card& card, std::string& out) {
-  JsonObjectWriter object(out);
-  object.optional_integer("id", card.id);
-  object.optional_integer("session_id", card.session_id);
-  object.text("title", card.title);
-  object.text("hint", card.hint);
-  object.text("description", card.description);
-  object.text("example", card.example);
-  object.text("learn_status", card.learn_status);
-  object.integer("session_count", card.session_count);
-  object.finish();
+  write_record_json(out, card, card_fields, MemberOrder::declaration);
+}
+
+void to_json_value_text(const Card& card, std::string& out) {
+  write_record_json(out, card, card_fields, MemberOrder::by_name);
 }
 
 nlohmann::json card_to_json_value(const Card& card) {
-  // The default JSON object keeps its members ordered by key.
-  nlohmann::json value = nlohmann::json::object();
-  value["id"] = optional_json(card.id);
-  value["session_id"] = optional_json(card.session_id);
-  value["title"] = card.title;
-  value["hint"] = card.hint;
-  value["description"] = card.description;
-  value["example"] = card.example;
-  value["learn_status"] = card.learn_status;
-  value["session_count"] = card.session_count;
-  return value;
+  std::string text;
+  to_json_value_text(card, text);
+  return nlohmann::json::parse(text);
 }
 
 Result<Card> card_from_json_object(const nlohmann::json& object) {
-  return read_json_object(object, card_json_form);
+  return read_record_object(object, card_fields);
 }
 
 Result<Card> card_from_json_array(const nlohmann::json& array) {
-  return read_json_array(array, card_json_form);
+  return read_record_array(array, card_fields);
 }
 
 Result<Card> card_from_json(const nlohmann::json& value) {
-  return read_json_record(value, card_json_form);
+  return read_record_json(value, card_fields);
 }
 
 Result<std::vector<Card>> card_list_from_json_array(const nlohmann::json& value) {
@@ -98,17 +58,20 @@ Result<void> read_value(const nlohmann::json& value, std::vector<Card>& field) {
   return {};
 }
 
+void write_json_value(std::string& out, const std::vector<Card>& cards, MemberOrder order) {
+  write_json_list(out, cards, [order](std::string& text, const Card& card) {
+    write_record_json(text, card, card_fields, order);
+  });
+}
+
+void write_debug_value(std::string& out, const std::vector<Card>& cards, int indent) {
+  write_debug_list(out, cards, indent, [](std::string& text, const Card& card, int card_indent) {
+    write_record_debug(text, card, card_fields, card_indent);
+  });
+}
+
 void card_debug(const Card& card, std::string& out, int indent) {
-  DebugRecordWriter record(out, "Card", indent);
-  record.optional_integer("id", card.id);
-  record.optional_integer("session_id", card.session_id);
-  record.text("title", card.title);
-  record.text("hint", card.hint);
-  record.text("description", card.description);
-  record.text("example", card.example);
-  record.text("learn_status", card.learn_status);
-  record.integer("session_count", card.session_count);
-  record.finish();
+  write_record_debug(out, card, card_fields, indent);
 }
 
 std::string card_debug(const Card& card) {
@@ -117,8 +80,6 @@ std::string card_debug(const Card& card) {
   return out;
 }
 
-Result<Card> card_from_row(const database::Row& row) {
-  return read_row<Card>(row, card_row_columns);
-}
+Result<Card> card_from_row(const database::Row& row) { return read_record_row(row, card_fields); }
 
 }  // namespace ornifen::models

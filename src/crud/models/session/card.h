@@ -14,6 +14,8 @@
 
 namespace ornifen::models {
 
+enum class MemberOrder;
+
 struct Card {
   std::optional<std::int32_t> id;
   std::optional<std::int32_t> session_id;
@@ -29,8 +31,9 @@ struct Card {
 
 // Appends the compact JSON text, members in declaration order.
 void card_to_json(const Card& card, std::string& out);
-// The JSON value (an object whose members come out in ascending key order).
+// The JSON value (an object whose members come out in ascending key order), and its text.
 nlohmann::json card_to_json_value(const Card& card);
+void to_json_value_text(const Card& card, std::string& out);
 
 Result<Card> card_from_json_object(const nlohmann::json& object);
 Result<Card> card_from_json_array(const nlohmann::json& array);
@@ -38,8 +41,11 @@ Result<Card> card_from_json_array(const nlohmann::json& array);
 Result<Card> card_from_json(const nlohmann::json& value);
 // A list of cards from a JSON array ("... expected a sequence" for anything else).
 Result<std::vector<Card>> card_list_from_json_array(const nlohmann::json& value);
-// Field conversion for records that hold a list of cards.
+// The forms of a list of cards, for the field tables of records that hold one
+// (record_forms.h): reading, JSON text in either member order, debug form.
 Result<void> read_value(const nlohmann::json& value, std::vector<Card>& field);
+void write_json_value(std::string& out, const std::vector<Card>& cards, MemberOrder order);
+void write_debug_value(std::string& out, const std::vector<Card>& cards, int indent);
 
 // Appends the multi-line debug form; `indent` is the indentation of its first line.
 void card_debug(const Card& card, std::string& out, int indent = 0);

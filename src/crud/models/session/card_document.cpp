@@ -221,21 +221,35 @@ Result<CardDocument> read_card_document(std::string_view toml_text) {
   return std::move(std::get<CardDocument>(document));
 }
 
-std::string card_document_debug(const CardDocument& document) {
-  if (document.empty()) return "{}";
-  std::string out = "{\n";
+void append_card_document_debug(std::string& out, const CardDocument& document) {
+  if (document.empty()) {
+    out += "{}";
+    return;
+  }
+  out += "{\n";
   for (const CardList& entry : document) {
-    out += "    " + debug_quoted(entry.key) + ": ";
+    out += "    ";
+    append_debug_quoted(out, entry.key);
+    out += ": ";
     if (entry.cards.empty()) {
       out += "[]";
     } else {
       out += "[\n";
-      for (const RawCard& card : entry.cards) out += "        " + raw_card_debug(card, 8) + ",\n";
+      for (const RawCard& card : entry.cards) {
+        out += "        ";
+        append_raw_card_debug(out, card, 8);
+        out += ",\n";
+      }
       out += "    ]";
     }
     out += ",\n";
   }
   out += "}";
+}
+
+std::string card_document_debug(const CardDocument& document) {
+  std::string out;
+  append_card_document_debug(out, document);
   return out;
 }
 

@@ -31,5 +31,6 @@ Result<CardDocument> read_card_document(std::string_view toml_text);
 
 // The map debug form of the traces: "{", one line per key ("    \"key\": [...],"), "}".
 std::string card_document_debug(const CardDocument& document);
+void append_card_document_debug(std::string& out, const CardDocument& document);
 
 }  // namespace ornifen::models

@@ -48,14 +48,16 @@ class CardCollector final : public CodeBlockVisitor {
       return false;
     }
     trace_literal(kParsedAt, "Successfully parsed TOML block");
-    console::trace(kParsedAt, "&parsed", card_document_debug(*document));
+    console::trace_into(kParsedAt, "&parsed",
+                        [&](std::string& out) { append_card_document_debug(out, *document); });
     bool has_card_key = false;
     for (const CardList& entry : *document) {
       if (entry.key != "card") continue;
       has_card_key = true;
       for (const RawCard& card : entry.cards) {
         trace_literal(kCardAt, "Processing parsed card");
-        console::trace(kCardAt, "card", raw_card_debug(card));
+        console::trace_into(kCardAt, "card",
+                            [&](std::string& out) { append_raw_card_debug(out, card); });
         cards_.push_back(card);
       }
     }

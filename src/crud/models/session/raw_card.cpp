@@ -4,22 +4,26 @@
 
 namespace ornifen::models {
 
-std::string raw_card_debug(const RawCard& card, std::size_t indent) {
-  const std::string field_indent(indent + 4, ' ');
-  std::string out = "RawCard {\n";
+void append_raw_card_debug(std::string& out, const RawCard& card, std::size_t indent) {
+  out += "RawCard {\n";
   auto field = [&](const char* name, const std::string& text) {
-    out += field_indent;
+    out.append(indent + 4, ' ');
     out += name;
     out += ": ";
-    out += debug_quoted(text);
+    append_debug_quoted(out, text);
     out += ",\n";
   };
   field("title", card.title);
   field("hint", card.hint);
   field("description", card.description);
   field("example", card.example);
-  out += std::string(indent, ' ');
+  out.append(indent, ' ');
   out += '}';
+}
+
+std::string raw_card_debug(const RawCard& card, std::size_t indent) {
+  std::string out;
+  append_raw_card_debug(out, card, indent);
   return out;
 }
 

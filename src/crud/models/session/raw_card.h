@@ -18,5 +18,6 @@ struct RawCard {
 // The card's multi-line debug form as the traces print it. `indent` is the indentation of the
 // line on which the card starts; the field lines stand four blanks deeper.
 std::string raw_card_debug(const RawCard& card, std::size_t indent = 0);
+void append_raw_card_debug(std::string& out, const RawCard& card, std::size_t indent = 0);
 
 }  // namespace ornifen::models

@@ -31,8 +31,10 @@ struct StudySession {
 
 // Appends the compact JSON text, members in declaration order.
 void study_session_to_json(const StudySession& session, std::string& out);
-// The JSON value (objects whose members come out in ascending key order).
+// The JSON value (objects whose members come out in ascending key order), and its compact
+// text, which is what the reply of a started run carries.
 nlohmann::json study_session_to_json_value(const StudySession& session);
+void to_json_value_text(const StudySession& session, std::string& out);
 
 Result<StudySession> study_session_from_json_object(const nlohmann::json& object);
 Result<StudySession> study_session_from_json_array(const nlohmann::json& array);

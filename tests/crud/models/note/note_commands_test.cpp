@@ -192,7 +192,7 @@ TEST_F(NoteCommands, DebugPrintsGoToStandardError) {
 
 TEST_F(NoteCommands, CallsInFlightAreAllAnswered) {
   const std::string id = insert(note_json(0, "v0"));
-  std::vector<std::future<CommandReply>> replies;
+  std::vector<std::future<testing::CallReply>> replies;
   for (int i = 1; i <= 8; ++i) {
     replies.push_back(
         host_.start("note_update", with_note(note_json(std::stoi(id), "v" + std::to_string(i)))));

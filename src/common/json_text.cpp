@@ -1,0 +1,95 @@
+#include "common/json_text.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace ornifen {
+namespace {
+
+// For each byte: 0 when it stands as it is, else the letter of its short escape, or 'u'.
+constexpr std::array<char, 256> escape_table = [] {
+  std::array<char, 256> table{};
+  for (int c = 0; c < 0x20; ++c) table[c] = 'u';
+  table['"'] = '"';
+  table['\\'] = '\\';
+  table['\b'] = 'b';
+  table['\t'] = 't';
+  table['\n'] = 'n';
+  table['\f'] = 'f';
+  table['\r'] = 'r';
+  return table;
+}();
+
+bool all_ascii(const unsigned char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return (word & 0x8080808080808080ull) == 0;
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  static constexpr char hex_digits[] = "0123456789abcdef";
+  out.reserve(out.size() + text.size() + 2);
+  out += '"';
+  const char* run = text.data();
+  const char* end = text.data() + text.size();
+  for (const char* at = run; at != end; ++at) {
+    const char escape = escape_table[static_cast<unsigned char>(*at)];
+    if (escape == 0) continue;
+    out.append(run, static_cast<std::size_t>(at - run));
+    run = at + 1;
+    if (escape == 'u') {
+      const auto byte = static_cast<unsigned char>(*at);
+      const char unicode[] = {'\\', 'u', '0', '0', hex_digits[byte >> 4], hex_digits[byte & 0xf]};
+      out.append(unicode, sizeof unicode);
+    } else {
+      const char pair[] = {'\\', escape};
+      out.append(pair, sizeof pair);
+    }
+  }
+  out.append(run, static_cast<std::size_t>(end - run));
+  out += '"';
+}
+
+bool is_utf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t length = text.size();
+  std::size_t i = 0;
+  while (i < length) {
+    if (i + 8 <= length && all_ascii(bytes + i)) {
+      i += 8;
+      continue;
+    }
+    const unsigned char first = bytes[i];
+    if (first < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t width = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (first >= 0xC2 && first <= 0xDF) {
+      width = 2;
+    } else if (first >= 0xE0 && first <= 0xEF) {
+      width = 3;
+      if (first == 0xE0) low = 0xA0;
+      if (first == 0xED) high = 0x9F;
+    } else if (first >= 0xF0 && first <= 0xF4) {
+      width = 4;
+      if (first == 0xF0) low = 0x90;
+      if (first == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + width > length) return false;
+    if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
+    for (std::size_t k = 2; k < width; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    }
+    i += width;
+  }
+  return true;
+}
+
+}  // namespace ornifen

@@ -1,0 +1,255 @@
+// ornifen-bench: makes its data sets, runs every case of the program beside its reference in
+// one run, and prints one line per case (scripts/bench builds and runs it).
+//
+//   ornifen-bench --fast DIR --disk DIR --headless-host PATH --sqlite3 PATH [--tiny]
+//                 [--repetitions N]
+//
+// DIR of --fast should be on tmpfs, DIR of --disk on a disk; both are made anew. What the
+// program prints while it runs goes to <fast>/program-output.txt; the table goes to the
+// standard output.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "data_sets.h"
+#include "ours.h"
+#include "process_timing.h"
+#include "ratio_table.h"
+#include "references.h"
+
+namespace fs = std::filesystem;
+using namespace ornifen::bench;
+
+namespace {
+
+struct Options {
+  fs::path fast;
+  fs::path disk;
+  std::string headless_host;
+  std::string sqlite3 = "sqlite3";
+  bool tiny = false;
+  int repetitions = 5;
+};
+
+struct Sizes {
+  std::vector<int> notes;
+  std::vector<int> create_cards;
+  int disk_create_limit;
+  int session_cards;
+};
+
+Options read_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) throw std::runtime_error("missing value for " + arg);
+      return argv[++i];
+    };
+    if (arg == "--fast")
+      options.fast = value();
+    else if (arg == "--disk")
+      options.disk = value();
+    else if (arg == "--headless-host")
+      options.headless_host = value();
+    else if (arg == "--sqlite3")
+      options.sqlite3 = value();
+    else if (arg == "--tiny")
+      options.tiny = true;
+    else if (arg == "--repetitions")
+      options.repetitions = std::stoi(value());
+    else
+      throw std::runtime_error("unknown option " + arg);
+  }
+  if (options.fast.empty() || options.disk.empty() || options.headless_host.empty()) {
+    throw std::runtime_error("--fast, --disk and --headless-host are required");
+  }
+  if (options.tiny) options.repetitions = 1;
+  return options;
+}
+
+std::string count_text(int count) {
+  const std::string digits = std::to_string(count);
+  std::string text;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
+    text += digits[i];
+  }
+  return text;
+}
+
+// One case: the program's side and the reference's, run as Google Benchmark cases.
+struct Case {
+  std::string label;
+  std::function<void()> ours;
+  std::function<void()> reference;
+};
+
+void register_case(const Case& c, const Options& options, double min_time) {
+  for (const auto& [side, work] :
+       {std::pair{"|ours", c.ours}, std::pair{"|reference", c.reference}}) {
+    auto* registered = benchmark::RegisterBenchmark((c.label + side).c_str(),
+                                                    [work = work](benchmark::State& state) {
+                                                      for (auto _ : state) work();
+                                                    });
+    registered->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(min_time);
+    if (options.repetitions > 1) registered->Repetitions(options.repetitions);
+  }
+}
+
+// Where failures of the benchmark itself are told; the program's standard error until the
+// program's lines go to their file.
+std::FILE* failures = stderr;
+
+// Sends the program's own lines to a file so that only the table reaches the terminal.
+std::FILE* keep_table_output(const fs::path& program_output) {
+  failures = fdopen(dup(STDERR_FILENO), "w");
+  const int table = dup(STDOUT_FILENO);
+  const int file = open(program_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(file, STDOUT_FILENO);
+  dup2(file, STDERR_FILENO);
+  close(file);
+  return fdopen(table, "w");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) try {
+  const Options options = read_options(argc, argv);
+  const Sizes sizes = options.tiny ? Sizes{{10, 100, 1000}, {5, 20, 50}, 20, 100}
+                                   : Sizes{{1000, 10000, 100000}, {100, 1000, 10000}, 1000, 10000};
+  fs::remove_all(options.fast);
+  fs::remove_all(options.disk);
+  fs::create_directories(options.fast);
+  fs::create_directories(options.disk);
+  std::FILE* table = keep_table_output(options.fast / "program-output.txt");
+  std::fprintf(table, "making the data sets in %s and %s\n", options.fast.c_str(),
+               options.disk.c_str());
+  std::fflush(table);
+
+  std::vector<Case> cases;
+  std::vector<std::unique_ptr<ProgramDatabase>> programs;
+  std::vector<std::unique_ptr<RawDatabase>> raws;
+  auto program_on = [&](const fs::path& folder) {
+    return programs.emplace_back(std::make_unique<ProgramDatabase>(folder)).get();
+  };
+  auto raw_on = [&](const fs::path& folder) {
+    return raws.emplace_back(std::make_unique<RawDatabase>(database_file(folder))).get();
+  };
+
+  // note_select: all notes as JSON text.
+  for (int count : sizes.notes) {
+    const fs::path folder = options.fast / ("notes-" + std::to_string(count));
+    make_empty_database(folder);
+    add_plain_notes(folder, count);
+    ProgramDatabase* program = program_on(folder);
+    RawDatabase* raw = raw_on(folder);
+    const std::string reply = program->note_select_reply();
+    if (nlohmann::json::parse(reply).get<std::string>() != raw_note_list(*raw)) {
+      throw std::runtime_error("the note list of the program and of the raw loop differ");
+    }
+    cases.push_back({"note_select, " + count_text(count) +
+                         " notes, in process, vs a raw sqlite3_step loop writing JSON",
+                     [program] { benchmark::DoNotOptimize(program->note_select_reply()); },
+                     [raw] { benchmark::DoNotOptimize(raw_note_list(*raw)); }});
+  }
+
+  // start_study_session: a session with many cards, its reply as the bridge writes it.
+  {
+    const fs::path folder = options.fast / "session";
+    make_empty_database(folder);
+    const int id = add_study_session(folder, sizes.session_cards);
+    ProgramDatabase* program = program_on(folder);
+    RawDatabase* raw = raw_on(folder);
+    cases.push_back(
+        {"start_study_session, " + count_text(sizes.session_cards) +
+             " cards, vs a raw SELECT + JSON write",
+         [program, id] { benchmark::DoNotOptimize(program->start_study_session_reply(id)); },
+         [raw, id] { benchmark::DoNotOptimize(raw_session_object(*raw, id)); }});
+  }
+
+  // create_study_session: a note's cards become a new session, on tmpfs and on a disk.
+  for (const auto& [where, root] :
+       {std::pair{"tmpfs", options.fast}, std::pair{"disk", options.disk}}) {
+    const fs::path ours_folder = root / "create-ours";
+    const fs::path floor_folder = root / "create-floor";
+    make_empty_database(ours_folder);
+    make_empty_database(floor_folder);
+    for (int cards : sizes.create_cards) {
+      if (std::string(where) == "disk" && cards > sizes.disk_create_limit) continue;
+      const int ours_note = add_card_note(ours_folder, cards);
+      const int floor_note = add_card_note(floor_folder, cards);
+      ProgramDatabase* program = program_on(ours_folder);
+      RawDatabase* raw = raw_on(floor_folder);
+      if (floor_create_session(*raw, floor_note) != static_cast<std::size_t>(cards) ||
+          !program->create_study_session(ours_note)) {
+        throw std::runtime_error("a session was not made");
+      }
+      cases.push_back({"create_study_session, " + count_text(cards) + " cards, " + where +
+                           ", vs md4c + toml++ + inserts in one transaction",
+                       [program, ours_note] { program->create_study_session(ours_note); },
+                       [raw, floor_note] { floor_create_session(*raw, floor_note); }});
+    }
+  }
+
+  // The script bundle from the asset store.
+  {
+    const std::string key = script_bundle_key();
+    const std::string_view stored = stored_bytes(key);
+    const std::size_t size = brotli_decoded_size(stored);
+    if (read_asset(key) != size) throw std::runtime_error("the script bundle reads differently");
+    cases.push_back({"script bundle " + key + " (" + count_text(static_cast<int>(size / 1000)) +
+                         " kB) from the asset store, vs one-shot brotli decode",
+                     [key] { benchmark::DoNotOptimize(read_asset(key)); },
+                     [stored, size] { benchmark::DoNotOptimize(brotli_one_shot(stored, size)); }});
+  }
+
+  const double min_time = options.tiny ? 0.01 : 0.5;
+  for (const Case& c : cases) register_case(c, options, min_time);
+  std::fprintf(table, "running %zu cases, %d rounds each\n\n", cases.size(), options.repetitions);
+  print_header(table);
+  int benchmark_argc = 2;
+  char interleave[] = "--benchmark_enable_random_interleaving=true";
+  char* benchmark_argv[] = {argv[0], interleave, nullptr};
+  benchmark::Initialize(&benchmark_argc, benchmark_argv);
+  MedianCollector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  for (const Case& c : cases) {
+    print_line(table, {c.label, collector.medians().at(c.label + "|ours"),
+                       collector.medians().at(c.label + "|reference")});
+  }
+
+  // Whole processes: the headless host answering one note_select against sqlite3 -json.
+  const fs::path request = options.fast / "note-select-request.txt";
+  std::ofstream(request) << "{\"id\":1,\"cmd\":\"note_select\",\"args\":{}}\n";
+  const int rounds = options.tiny ? 1 : std::max(options.repetitions, 5);
+  for (int count : sizes.notes) {
+    const fs::path folder = options.fast / ("notes-" + std::to_string(count));
+    ProcessCommand host{
+        {options.headless_host}, {"XDG_DATA_HOME=" + folder.string()}, request.string()};
+    ProcessCommand shell{{options.sqlite3, "-json", database_file(folder).string(),
+                          "SELECT * FROM note ORDER BY id DESC"},
+                         {},
+                         ""};
+    const PairedTimes times = time_in_turn(host, shell, rounds);
+    print_line(table, {"note_select, " + count_text(count) +
+                           " notes, whole process: headless host vs sqlite3 -json",
+                       median(times.first), median(times.second)});
+  }
+  benchmark::Shutdown();
+  return 0;
+} catch (const std::exception& failure) {
+  std::fprintf(failures, "ornifen-bench: %s\n", failure.what());
+  return 1;
+}

@@ -1,0 +1,317 @@
+#include "references.h"
+
+#include <brotli/decode.h>
+#include <md4c.h>
+#include <sqlite3.h>
+
+#include <toml++/toml.h>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace ornifen::bench {
+namespace {
+
+[[noreturn]] void fail(sqlite3* db, const char* what) {
+  throw std::runtime_error(std::string("bench reference: ") + what + ": " + sqlite3_errmsg(db));
+}
+
+class Prepared {
+ public:
+  Prepared(sqlite3* db, const char* sql) : db_(db) {
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) !=
+        SQLITE_OK)
+      fail(db, sql);
+  }
+  ~Prepared() { sqlite3_finalize(statement_); }
+  sqlite3_stmt* get() const { return statement_; }
+  void done() {
+    if (sqlite3_step(statement_) != SQLITE_DONE) fail(db_, "step");
+    sqlite3_reset(statement_);
+  }
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* statement_ = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql) {
+  if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) fail(db, sql);
+}
+
+// A JSON string: the runs that need no escape are appended whole.
+void append_string(std::string& out, const unsigned char* text, int size) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  int run = 0;
+  for (int i = 0; i < size; ++i) {
+    const unsigned char c = text[i];
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(reinterpret_cast<const char*>(text + run), static_cast<std::size_t>(i - run));
+    run = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += "\\u00";
+        out += hex[c >> 4];
+        out += hex[c & 0xf];
+    }
+  }
+  out.append(reinterpret_cast<const char*>(text + run), static_cast<std::size_t>(size - run));
+  out += '"';
+}
+
+void text_column(std::string& out, sqlite3_stmt* statement, int column) {
+  const unsigned char* text = sqlite3_column_text(statement, column);
+  append_string(out, text, sqlite3_column_bytes(statement, column));
+}
+
+void integer_or_null(std::string& out, sqlite3_stmt* statement, int column) {
+  if (sqlite3_column_type(statement, column) == SQLITE_NULL) {
+    out += "null";
+  } else {
+    out += std::to_string(sqlite3_column_int64(statement, column));
+  }
+}
+
+// Cards in the sorted-key object form; columns: id, session_id, title, hint, description,
+// example, learn_status, session_count.
+void card_object(std::string& out, sqlite3_stmt* c) {
+  out += "{\"description\":";
+  text_column(out, c, 4);
+  out += ",\"example\":";
+  text_column(out, c, 5);
+  out += ",\"hint\":";
+  text_column(out, c, 3);
+  out += ",\"id\":";
+  integer_or_null(out, c, 0);
+  out += ",\"learn_status\":";
+  text_column(out, c, 6);
+  out += ",\"session_count\":";
+  out += std::to_string(sqlite3_column_int64(c, 7));
+  out += ",\"session_id\":";
+  integer_or_null(out, c, 1);
+  out += ",\"title\":";
+  text_column(out, c, 2);
+  out += '}';
+}
+
+struct BlockCollector {
+  bool in_toml = false;
+  std::string current;
+  std::vector<std::string> blocks;
+};
+
+int enter_block(MD_BLOCKTYPE type, void* detail, void* data) {
+  auto* collector = static_cast<BlockCollector*>(data);
+  if (type == MD_BLOCK_CODE) {
+    const auto* code = static_cast<MD_BLOCK_CODE_DETAIL*>(detail);
+    collector->in_toml =
+        code->fence_char != 0 && std::string_view(code->info.text, code->info.size) == "toml";
+  }
+  return 0;
+}
+
+int leave_block(MD_BLOCKTYPE type, void*, void* data) {
+  auto* collector = static_cast<BlockCollector*>(data);
+  if (type == MD_BLOCK_CODE && collector->in_toml) {
+    collector->blocks.push_back(std::move(collector->current));
+    collector->current.clear();
+    collector->in_toml = false;
+  }
+  return 0;
+}
+
+int span(MD_SPANTYPE, void*, void*) { return 0; }
+
+int text(MD_TEXTTYPE, const MD_CHAR* text, MD_SIZE size, void* data) {
+  auto* collector = static_cast<BlockCollector*>(data);
+  if (collector->in_toml) collector->current.append(text, size);
+  return 0;
+}
+
+}  // namespace
+
+RawDatabase::RawDatabase(const std::filesystem::path& file) {
+  if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) fail(db_, "open");
+  exec(db_, "PRAGMA journal_mode = WAL; PRAGMA foreign_keys = ON;");
+}
+
+RawDatabase::~RawDatabase() { sqlite3_close(db_); }
+
+std::string raw_note_list(RawDatabase& db) {
+  static constexpr const char* names[] = {
+      "id", "title", "text", "date", "favorite", "labels", "language", "updated_at", "created_at"};
+  Prepared select(db.handle(),
+                  "SELECT id, title, text, date, favorite, labels, language, updated_at, "
+                  "created_at FROM note ORDER BY id DESC");
+  std::string out = "[";
+  bool first = true;
+  while (sqlite3_step(select.get()) == SQLITE_ROW) {
+    out += first ? "{" : ",{";
+    first = false;
+    for (int c = 0; c < 9; ++c) {
+      if (c > 0) out += ',';
+      out += '"';
+      out += names[c];
+      out += "\":";
+      if (c == 0) {
+        out += std::to_string(sqlite3_column_int64(select.get(), 0));
+      } else if (c == 4) {
+        out += sqlite3_column_int64(select.get(), 4) != 0 ? "true" : "false";
+      } else {
+        text_column(out, select.get(), c);
+      }
+    }
+    out += '}';
+  }
+  out += ']';
+  return out;
+}
+
+std::string raw_session_object(RawDatabase& db, int id) {
+  Prepared session(db.handle(),
+                   "SELECT id, title, session_count, bag_size, created_at, latest_run FROM "
+                   "study_sessions WHERE id = ?");
+  Prepared cards(db.handle(),
+                 "SELECT id, session_id, title, hint, description, example, learn_status, "
+                 "session_count FROM cards WHERE session_id = ?");
+  sqlite3_bind_int(session.get(), 1, id);
+  if (sqlite3_step(session.get()) != SQLITE_ROW) fail(db.handle(), "no session");
+  const int bag_size = sqlite3_column_int(session.get(), 3);
+  std::string all = "[";
+  std::string bag = "[";
+  sqlite3_bind_int(cards.get(), 1, id);
+  int count = 0;
+  while (sqlite3_step(cards.get()) == SQLITE_ROW) {
+    if (count > 0) all += ',';
+    card_object(all, cards.get());
+    if (count < bag_size) {
+      if (count > 0) bag += ',';
+      card_object(bag, cards.get());
+    }
+    ++count;
+  }
+  all += ']';
+  bag += ']';
+  std::string out = "{\"bag_size\":" + std::to_string(bag_size) + ",\"cards\":";
+  out += all;
+  out += ",\"cards_bag\":";
+  out += bag;
+  out += ",\"created_at\":";
+  text_column(out, session.get(), 4);
+  out += ",\"id\":";
+  out += std::to_string(id);
+  out += ",\"latest_run\":\"2024-09-08 08:00:00\",\"session_count\":";
+  out += std::to_string(sqlite3_column_int(session.get(), 2) + 1);
+  out += ",\"title\":";
+  text_column(out, session.get(), 1);
+  out += '}';
+  return out;
+}
+
+std::size_t floor_create_session(RawDatabase& db, int note_id) {
+  Prepared note(db.handle(), "SELECT * FROM note WHERE id = ?");
+  sqlite3_bind_int(note.get(), 1, note_id);
+  if (sqlite3_step(note.get()) != SQLITE_ROW) fail(db.handle(), "no note");
+  const std::string title = reinterpret_cast<const char*>(sqlite3_column_text(note.get(), 1));
+  const std::string markdown(reinterpret_cast<const char*>(sqlite3_column_text(note.get(), 2)),
+                             static_cast<std::size_t>(sqlite3_column_bytes(note.get(), 2)));
+
+  BlockCollector collector;
+  MD_PARSER parser{};
+  parser.flags =
+      MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | MD_FLAG_LATEXMATHSPANS;
+  parser.enter_block = enter_block;
+  parser.leave_block = leave_block;
+  parser.enter_span = span;
+  parser.leave_span = span;
+  parser.text = text;
+  md_parse(markdown.data(), static_cast<MD_SIZE>(markdown.size()), &parser, &collector);
+
+  struct Card {
+    std::string title, hint, description, example;
+  };
+  std::vector<Card> parsed;
+  for (const std::string& block : collector.blocks) {
+    toml::table table = toml::parse(block);
+    if (const toml::array* list = table["card"].as_array()) {
+      for (const toml::node& node : *list) {
+        const toml::table& card = *node.as_table();
+        parsed.push_back(
+            {card["title"].value_or(std::string()), card["hint"].value_or(std::string()),
+             card["description"].value_or(std::string()), card["example"].value_or(std::string())});
+      }
+    }
+  }
+
+  exec(db.handle(), "BEGIN IMMEDIATE");
+  Prepared session(db.handle(), "INSERT INTO study_sessions (title) VALUES (?) RETURNING *");
+  const std::string session_title = title + " - 2024-09-01 08:00:00";
+  sqlite3_bind_text(session.get(), 1, session_title.data(), static_cast<int>(session_title.size()),
+                    SQLITE_STATIC);
+  if (sqlite3_step(session.get()) != SQLITE_ROW) fail(db.handle(), "session insert");
+  sqlite3_reset(session.get());
+  const sqlite3_int64 session_id = sqlite3_last_insert_rowid(db.handle());
+  Prepared insert(db.handle(),
+                  "INSERT INTO cards (session_id, title, hint, description, example, "
+                  "learn_status) VALUES (?, ?, ?, ?, ?, ?)");
+  auto bind = [&](int index, const std::string& value) {
+    sqlite3_bind_text(insert.get(), index, value.data(), static_cast<int>(value.size()),
+                      SQLITE_STATIC);
+  };
+  for (const Card& card : parsed) {
+    sqlite3_bind_int64(insert.get(), 1, session_id);
+    bind(2, card.title);
+    bind(3, card.hint);
+    bind(4, card.description);
+    bind(5, card.example);
+    sqlite3_bind_text(insert.get(), 6, "NotStarted", -1, SQLITE_STATIC);
+    insert.done();
+  }
+  exec(db.handle(), "COMMIT");
+  return parsed.size();
+}
+
+std::size_t brotli_decoded_size(std::string_view stored) {
+  std::size_t size = stored.size() * 4 + 4096;
+  for (;;) {
+    std::vector<std::uint8_t> buffer(size);
+    std::size_t decoded = size;
+    if (BrotliDecoderDecompress(stored.size(), reinterpret_cast<const std::uint8_t*>(stored.data()),
+                                &decoded, buffer.data()) == BROTLI_DECODER_RESULT_SUCCESS)
+      return decoded;
+    size *= 2;
+  }
+}
+
+std::size_t brotli_one_shot(std::string_view stored, std::size_t decoded_size) {
+  std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[decoded_size]);
+  std::size_t decoded = decoded_size;
+  if (BrotliDecoderDecompress(stored.size(), reinterpret_cast<const std::uint8_t*>(stored.data()),
+                              &decoded, buffer.get()) != BROTLI_DECODER_RESULT_SUCCESS)
+    throw std::runtime_error("bench reference: brotli decode failed");
+  return decoded;
+}
+
+}  // namespace ornifen::bench

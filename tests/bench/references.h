@@ -1,0 +1,46 @@
+// The references that the program's cases are measured against: the same work done as
+// plainly as it can be done with the libraries alone (SQLite, md4c, toml++, brotli).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace ornifen::bench {
+
+// One plain SQLite connection (WAL, foreign keys on), kept open between rounds.
+class RawDatabase {
+ public:
+  explicit RawDatabase(const std::filesystem::path& file);
+  ~RawDatabase();
+  RawDatabase(const RawDatabase&) = delete;
+  RawDatabase& operator=(const RawDatabase&) = delete;
+  sqlite3* handle() const { return db_; }
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// All notes, newest id first, as the JSON text of note_select: sqlite3_step and the JSON
+// written straight from the columns.
+std::string raw_note_list(RawDatabase& db);
+
+// The session with `id` and all its cards as a JSON object with sorted keys (the first
+// `bag_size` cards as its bag): a SELECT of each and the JSON written straight from the columns.
+std::string raw_session_object(RawDatabase& db, int id);
+
+// The floor of making a session: the note read, its Markdown walked by md4c, its card blocks
+// read by toml++, and the session and its cards inserted in one transaction. Yields the count.
+std::size_t floor_create_session(RawDatabase& db, int note_id);
+
+// The decompressed size of a complete brotli stream.
+std::size_t brotli_decoded_size(std::string_view stored);
+
+// One call of the one-shot brotli decoder into a buffer of the known size; yields the size.
+std::size_t brotli_one_shot(std::string_view stored, std::size_t decoded_size);
+
+}  // namespace ornifen::bench
