@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <variant>
 
 #include "common/console.h"
@@ -22,7 +23,11 @@ asio::awaitable<Result<DatabasePool>> set_up_database(SetupHost host) {
   const std::filesystem::path path = *folder / "db.sqlite";
   // The two trace locations in this function are fixed locations of the trace format, not
   // positions in this file; they stay as they are when its lines change.
-  console::trace("src/database:22:5", "&path", debug_quoted(path.string()));
+  // The UTF-8 form: the narrow form is the ANSI code page on Windows, which cannot hold
+  // every user's folder name (on POSIX systems both are the path's own bytes).
+  const std::u8string path_utf8 = path.u8string();
+  console::trace("src/database:22:5", "&path",
+                 debug_quoted(std::string(path_utf8.begin(), path_utf8.end())));
 
   // The new file's handle is closed before SQLite opens the file: on POSIX systems closing any
   // descriptor of a file drops every lock the process holds on it, SQLite's included, and
