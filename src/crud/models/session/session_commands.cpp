@@ -149,14 +149,23 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
   };
   // Reading the note, finding its cards and storing them is one job on one connection, so
   // the command waits for the connection's worker once.
+  // The note is read straight from its row.
+  Note note;
+  bool found = false;
+  ColumnPositions note_columns;
+  const database::RowVisitor read_note = [&](const database::RowView& row) -> Result<void> {
+    found = true;
+    return note_from_row(row, note_columns, note);
+  };
   const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
-    auto note = the_only_row<Note>(
-        db.execute(statement(note_select_by_id_sql, database::sql_integer(id))), &note_from_row);
-    if (!note) return std::move(note).error();
-    cards = extract_cards(note->text);
+    auto read =
+        db.visit_rows(statement(note_select_by_id_sql, database::sql_integer(id)), read_note);
+    if (!read) return read;
+    if (!found) return Error{std::string(no_rows_text)};
+    cards = extract_cards(note.text);
     if (!cards || cards->empty()) return {};
     failed_step = session_create_failed;
-    title = note->title + " - " + utc_now_text();
+    title = note.title + " - " + utc_now_text();
     return db.run_transaction(store);
   };
   auto done = co_await pool.run_batch(work);
