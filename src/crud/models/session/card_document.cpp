@@ -245,8 +245,7 @@ Result<CardDocument> read_card_document(std::string_view toml_text) {
   return std::move(std::get<CardDocument>(document));
 }
 
-void append_card_document_debug(std::string& out, const CardDocument& document,
-                                std::vector<CardFormSpan>* card_forms) {
+void append_card_document_debug(std::string& out, const CardDocument& document) {
   if (document.empty()) {
     out += "{}";
     return;
@@ -261,10 +260,8 @@ void append_card_document_debug(std::string& out, const CardDocument& document,
     } else {
       out += "[\n";
       for (const RawCard& card : entry.cards) {
-        out.append(card_form_indent, ' ');
-        const std::size_t begin = out.size();
-        append_raw_card_debug(out, card, card_form_indent);
-        if (card_forms != nullptr) card_forms->push_back({begin, out.size()});
+        out += "        ";
+        append_raw_card_debug(out, card, 8);
         out += ",\n";
       }
       out += "    ]";

@@ -9,7 +9,6 @@
 // Used by the card extraction only; toml++ stays behind this interface.
 #pragma once
 
-#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,20 +29,8 @@ using CardDocument = std::vector<CardList>;
 // On failure the error text is the report, every line of it ended by "\n".
 Result<CardDocument> read_card_document(std::string_view toml_text);
 
-// Where one card's form stands in a text: from `begin` up to `end`.
-struct CardFormSpan {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-};
-
-// How deep the document's debug form indents the cards of a key.
-constexpr std::size_t card_form_indent = 8;
-
 // The map debug form of the traces: "{", one line per key ("    \"key\": [...],"), "}".
-// When `card_forms` is given, it receives where each card's form (at card_form_indent) stands
-// in `out`, the cards of every key in document order.
 std::string card_document_debug(const CardDocument& document);
-void append_card_document_debug(std::string& out, const CardDocument& document,
-                                std::vector<CardFormSpan>* card_forms = nullptr);
+void append_card_document_debug(std::string& out, const CardDocument& document);
 
 }  // namespace ornifen::models

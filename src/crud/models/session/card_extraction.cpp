@@ -58,27 +58,16 @@ class CardCollector final : public CodeBlockVisitor {
       return false;
     }
     lines_.trace(kParsedAt, kParsedLiteral, kParsedLiteral);
-    // Each card's own trace is its form in the document's, taken out again.
-    parsed_form_.clear();
-    card_forms_.clear();
-    append_card_document_debug(parsed_form_, *document, &card_forms_);
-    lines_.trace(kParsedAt, "&parsed", parsed_form_);
+    lines_.trace_into(kParsedAt, "&parsed",
+                      [&](std::string& out) { append_card_document_debug(out, *document); });
     bool has_card_key = false;
-    std::size_t card_form = 0;
     for (CardList& entry : *document) {
-      if (entry.key != "card") {
-        card_form += entry.cards.size();
-        continue;
-      }
+      if (entry.key != "card") continue;
       has_card_key = true;
-      for (std::size_t i = 0; i < entry.cards.size(); ++i, ++card_form) {
-        const CardFormSpan span = card_forms_[card_form];
-        const std::string_view form =
-            std::string_view(parsed_form_).substr(span.begin, span.end - span.begin);
+      for (const RawCard& card : entry.cards) {
         lines_.trace(kCardAt, kCardLiteral, kCardLiteral);
-        lines_.trace_into(kCardAt, "card", [&](std::string& out) {
-          append_raw_card_debug_unindented(out, form, card_form_indent);
-        });
+        lines_.trace_into(kCardAt, "card",
+                          [&](std::string& out) { append_raw_card_debug(out, card); });
       }
       // The block's cards join the note's as a whole, not card by card.
       if (cards_.empty()) {
@@ -108,8 +97,6 @@ class CardCollector final : public CodeBlockVisitor {
   console::LineBatch& lines_;
   bool in_card_block_ = false;
   std::string buffer_;
-  std::string parsed_form_;
-  std::vector<CardFormSpan> card_forms_;
   std::vector<RawCard> cards_;
   std::optional<Error> failure_;
 };

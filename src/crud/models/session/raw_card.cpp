@@ -1,7 +1,5 @@
 #include "crud/models/session/raw_card.h"
 
-#include <algorithm>
-
 #include "common/debug_text.h"
 
 namespace ornifen::models {
@@ -21,15 +19,6 @@ void append_raw_card_debug(std::string& out, const RawCard& card, std::size_t in
   field("example", card.example);
   out.append(indent, ' ');
   out += '}';
-}
-
-void append_raw_card_debug_unindented(std::string& out, std::string_view form, std::size_t indent) {
-  for (std::size_t line_end = form.find('\n'); line_end != std::string_view::npos;
-       line_end = form.find('\n')) {
-    out.append(form.substr(0, line_end + 1));
-    form.remove_prefix(std::min(line_end + 1 + indent, form.size()));
-  }
-  out.append(form);
 }
 
 std::string raw_card_debug(const RawCard& card, std::size_t indent) {

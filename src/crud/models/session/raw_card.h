@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace ornifen::models {
 
@@ -20,9 +19,5 @@ struct RawCard {
 // line on which the card starts; the field lines stand four blanks deeper.
 std::string raw_card_debug(const RawCard& card, std::size_t indent = 0);
 void append_raw_card_debug(std::string& out, const RawCard& card, std::size_t indent = 0);
-// The form at indent 0 made from `form`, the card's form at `indent`, by taking `indent`
-// blanks from the start of each of its later lines: quicker than writing it again, as the
-// texts need no second escape (a debug form's texts hold no line end of their own).
-void append_raw_card_debug_unindented(std::string& out, std::string_view form, std::size_t indent);
 
 }  // namespace ornifen::models
