@@ -1,6 +1,5 @@
 #include "crud/models/session/card_extraction.h"
 
-#include <iterator>
 #include <optional>
 #include <string>
 
@@ -64,17 +63,11 @@ class CardCollector final : public CodeBlockVisitor {
     for (CardList& entry : *document) {
       if (entry.key != "card") continue;
       has_card_key = true;
-      for (const RawCard& card : entry.cards) {
+      for (RawCard& card : entry.cards) {
         lines_.trace(kCardAt, kCardLiteral, kCardLiteral);
         lines_.trace_into(kCardAt, "card",
                           [&](std::string& out) { append_raw_card_debug(out, card); });
-      }
-      // The block's cards join the note's as a whole, not card by card.
-      if (cards_.empty()) {
-        cards_ = std::move(entry.cards);
-      } else {
-        cards_.insert(cards_.end(), std::make_move_iterator(entry.cards.begin()),
-                      std::make_move_iterator(entry.cards.end()));
+        cards_.push_back(std::move(card));
       }
     }
     if (!has_card_key) lines_.trace(kNoCardAt, kNoCardLiteral, kNoCardLiteral);
