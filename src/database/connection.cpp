@@ -113,6 +113,8 @@ SqlValue owned_value(const SqlValueView& view) {
   return SqlNull{};
 }
 
+// Texts and blobs are bound in place, not copied: the statement's parameters outlive its
+// steps, and every run clears the bindings before it returns.
 int bind_value(sqlite3_stmt* statement, int index, const SqlValue& value) {
   struct Binder {
     sqlite3_stmt* statement;
@@ -121,14 +123,14 @@ int bind_value(sqlite3_stmt* statement, int index, const SqlValue& value) {
     int operator()(std::int64_t v) const { return sqlite3_bind_int64(statement, index, v); }
     int operator()(double v) const { return sqlite3_bind_double(statement, index, v); }
     int operator()(const SqlText& v) const {
-      return sqlite3_bind_text64(statement, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT,
+      return sqlite3_bind_text64(statement, index, v.bytes.data(), v.bytes.size(), SQLITE_STATIC,
                                  SQLITE_UTF8);
     }
     int operator()(const SqlBlob& v) const {
       // A zero-length blob still binds as a blob, not as NULL.
       return v.bytes.empty() ? sqlite3_bind_zeroblob(statement, index, 0)
                              : sqlite3_bind_blob64(statement, index, v.bytes.data(), v.bytes.size(),
-                                                   SQLITE_TRANSIENT);
+                                                   SQLITE_STATIC);
     }
   };
   return std::visit(Binder{statement, index}, value);
@@ -199,6 +201,9 @@ Result<void> Session::apply_settings() {
 }
 
 Result<Session::CachedStatement*> Session::prepare_cached(const std::string& sql) {
+  // A unit of work often runs one statement many times in a row: the most recently used one
+  // is found without hashing its text.
+  if (!cache_.empty() && cache_.back().first == sql) return &cache_.back().second;
   if (auto found = cache_index_.find(sql); found != cache_index_.end()) {
     cache_.splice(cache_.end(), cache_, found->second);  // now the most recently used
     return &found->second->second;

@@ -138,11 +138,21 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
     if (!inserted) return std::move(inserted).error();
     const std::int64_t session_id = inserted->last_insert_rowid;
     failed_step = card_save_failed;
+    // One statement for every card, its texts overwritten in place: after the first few cards
+    // storing a card allocates nothing.
+    database::Statement insert =
+        statement(card_insert_sql, database::sql_integer(session_id), database::SqlText{},
+                  database::SqlText{}, database::SqlText{}, database::SqlText{},
+                  database::sql_text(not_started));
+    auto set_text = [&insert](std::size_t position, const std::string& text) {
+      std::get<database::SqlText>(insert.parameters[position]).bytes.assign(text);
+    };
     for (const RawCard& card : *cards) {
-      auto saved = db.execute(statement(
-          card_insert_sql, database::sql_integer(session_id), database::sql_text(card.title),
-          database::sql_text(card.hint), database::sql_text(card.description),
-          database::sql_text(card.example), database::sql_text(not_started)));
+      set_text(1, card.title);
+      set_text(2, card.hint);
+      set_text(3, card.description);
+      set_text(4, card.example);
+      auto saved = db.execute(insert);
       if (!saved) return std::move(saved).error();
     }
     failed_step = session_create_failed;  // what remains is the commit
