@@ -75,16 +75,22 @@ asio::awaitable<Result<std::uint64_t>> note_delete(database::DatabasePool pool, 
 asio::awaitable<Result<std::string>> note_select(database::DatabasePool pool) {
   constexpr std::string_view label = "Note select rs.";
   console::trace("src/crud/models/note:89:5", debug_quoted(label), debug_quoted(label));
-  database::Statement statement{std::string(note_select_all_sql), {}};
-  auto result = co_await pool.execute(std::move(statement));
-  if (!result) co_return error_with_prefix(select_failed, result.error());
-  auto notes = read_rows<Note>(*result, &note_from_row);
-  if (!notes) co_return error_with_prefix(select_failed, notes.error());
+  // Each row is read and written out while the connection's worker steps it: one note's
+  // buffers serve every row, and no row is kept.
   std::string text = "[";
-  for (std::size_t i = 0; i < notes->size(); ++i) {
-    if (i > 0) text += ',';
-    note_to_json((*notes)[i], text);
-  }
+  Note note;
+  ColumnPositions columns;
+  const database::RowVisitor write_note = [&](const database::RowView& row) -> Result<void> {
+    if (auto read = note_from_row(row, columns, note); !read) return read;
+    if (text.size() > 1) text += ',';
+    note_to_json(note, text);
+    return {};
+  };
+  const database::UnitOfWork work = [&](database::StatementRunner& db) {
+    return db.visit_rows(database::Statement(std::string(note_select_all_sql)), write_note);
+  };
+  auto done = co_await pool.run_batch(work);
+  if (!done) co_return error_with_prefix(select_failed, done.error());
   text += ']';
   co_return text;
 }
