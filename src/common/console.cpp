@@ -28,6 +28,18 @@ void write_unit(std::FILE* stream, std::string_view text) {
 
 }  // namespace
 
+ProgressLine::ProgressLine() { output_mutex().lock(); }
+
+ProgressLine::~ProgressLine() {
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  output_mutex().unlock();
+}
+
+void ProgressLine::write(std::string_view part) {
+  std::fwrite(part.data(), 1, part.size(), stdout);
+}
+
 std::error_code progress_checked(std::string_view line) {
   std::string text(line);
   text += '\n';
