@@ -56,9 +56,11 @@ const bridgePath = "/__ornifen__/invoke";
 
 /**
  * Serves the built page; a path that names no file gets the page shell, as the program does.
- * The page's command calls come back as posts to `bridgePath` and are answered with the host's
- * reply line: a list of thousands of notes travels as one plain response, as fast as the
- * program's own bridge hands it over, not through the browser driver.
+ * The page's command calls come back as posts to `bridgePath`. Each is answered with the
+ * host's reply value as the program's bridge hands it to the page: a text as the text itself,
+ * any other value as JSON, and a header that says which (`x-ornifen-value`: "text" or
+ * "json"); a failed command has the status 400. A list of thousands of notes travels as one
+ * plain response, not through the browser driver.
  */
 export async function servePage(pageDir) {
   const root = resolve(pageDir);
@@ -71,10 +73,19 @@ export async function servePage(pageDir) {
       request.on("data", (chunk) => body.push(chunk));
       request.on("end", () => {
         const { cmd, args } = JSON.parse(Buffer.concat(body).toString("utf8"));
-        host.sendForLine(cmd, args).then(
+        const { record, line: replyLine } = host.request(cmd, args);
+        replyLine.then(
           (line) => {
-            response.writeHead(200, { "content-type": "application/json; charset=utf-8" });
-            response.end(line);
+            const reply = JSON.parse(line);
+            const failed = "err" in reply;
+            const value = failed ? reply.err : reply.ok;
+            const isText = typeof value === "string";
+            response.writeHead(failed ? 400 : 200, {
+              "content-type": isText ? "text/plain; charset=utf-8" : "application/json",
+              "x-ornifen-value": isText ? "text" : "json",
+              "x-ornifen-answered-at": String(performance.timeOrigin + record.repliedAt),
+            });
+            response.end(isText ? value : JSON.stringify(value));
           },
           (error) => {
             response.writeHead(502, { "content-type": "text/plain; charset=utf-8" });
@@ -161,15 +172,21 @@ export class HeadlessHost {
     answer(line);
   }
 
-  /** Sends one command; resolves with its reply line as the host wrote it. */
-  sendForLine(cmd, args = {}) {
+  /** Sends one command: its record in `calls`, and its reply line as the host wrote it. */
+  request(cmd, args = {}) {
     const id = this.nextId++;
     const record = { cmd, args, sentAt: performance.now() };
     this.calls.push(record);
-    return new Promise((resolve, reject) => {
+    const line = new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, record });
       this.process.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
     });
+    return { record, line };
+  }
+
+  /** Sends one command; resolves with its reply line as the host wrote it. */
+  sendForLine(cmd, args = {}) {
+    return this.request(cmd, args).line;
   }
 
   /** Sends one command; resolves with {ok: value} or {err: value}. */
@@ -224,10 +241,64 @@ const chromiumArgs = [
   "--disable-sync",
 ];
 
+// The page's side of the bridge, as close to the program's as Chromium allows. In the program
+// a reply reaches the page's thread as a ready script value (WebKit's reply to the script
+// message, in the bridge's own script world), and the relay there posts it on to the page
+// with window.postMessage. Here a worker of the page's own makes the call to the test server
+// and takes in the response, off the page's thread as in the program; its message to the page's
+// thread stands for the reply arriving in the relay's world, and the same window.postMessage
+// hop follows. The page's thread thus pays what it pays in the program: two copies of the
+// reply value, not the decoding of a network response.
+function installBridge(path) {
+  const workerSource = `
+    self.onmessage = async ({ data: { id, cmd, args, url } }) => {
+      try {
+        const response = await fetch(url, { method: "POST", body: JSON.stringify({ cmd, args }) });
+        const kind = response.headers.get("x-ornifen-value");
+        const answeredAt = Number(response.headers.get("x-ornifen-answered-at"));
+        const body = await response.text();
+        if (!kind) self.postMessage({ id, failure: body });
+        else self.postMessage({ id, answeredAt, ok: response.status === 200, value: kind === "text" ? body : JSON.parse(body) });
+      } catch (error) {
+        self.postMessage({ id, failure: String(error) });
+      }
+    };`;
+  const pending = new Map();
+  // How long each reply took from the host's answer to the page's thread, for the benchmark.
+  const deliveries = [];
+  Object.defineProperty(window, "__ornifenDeliveries", { value: deliveries });
+  let worker = null;
+  let lastId = 0;
+  window.addEventListener("message", (event) => {
+    const data = event.data;
+    if (event.source !== window || !data || data.kind !== "ornifen-e2e:reply") return;
+    const call = pending.get(data.id);
+    if (!call) return;
+    pending.delete(data.id);
+    if (data.answeredAt) deliveries.push({ cmd: call.cmd, ms: performance.timeOrigin + performance.now() - data.answeredAt });
+    if (data.failure !== undefined) call.reject(new Error(data.failure));
+    else if (data.ok) call.resolve(data.value);
+    else call.reject(data.value);
+  });
+  const relay = ({ data }) => window.postMessage({ ...data, kind: "ornifen-e2e:reply" }, "*");
+  window.__ornifen__ = {
+    invoke: (cmd, args) =>
+      new Promise((resolve, reject) => {
+        if (!worker) {
+          worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" })));
+          worker.onmessage = relay;
+        }
+        const id = ++lastId;
+        pending.set(id, { cmd, resolve, reject });
+        worker.postMessage({ id, cmd, args: args ?? {}, url: new URL(path, location.href).href });
+      }),
+  };
+}
+
 /**
  * Debian's Chromium on a fresh profile, with `window.__ornifen__` in every page: its invoke
- * posts the call to the page's server (`servePage`), which forwards it to the host, and settles
- * as the host's reply says.
+ * sends the call to the page's server (`servePage`), which forwards it to the host, and
+ * settles as the host's reply says.
  */
 export async function launchBrowser({ viewport = { width: 1300, height: 800 } } = {}) {
   const require = createRequire(join(settings.packagesDir, "package.json"));
@@ -239,17 +310,7 @@ export async function launchBrowser({ viewport = { width: 1300, height: 800 } } 
     args: chromiumArgs,
     viewport,
   });
-  await context.addInitScript((path) => {
-    window.__ornifen__ = {
-      invoke: async (cmd, args) => {
-        const response = await fetch(path, { method: "POST", body: JSON.stringify({ cmd, args: args ?? {} }) });
-        if (!response.ok) throw new Error(await response.text());
-        const reply = JSON.parse(await response.text());
-        if ("err" in reply) throw reply.err;
-        return reply.ok;
-      },
-    };
-  }, bridgePath);
+  await context.addInitScript(installBridge, bridgePath);
   return {
     context,
     close: async () => {

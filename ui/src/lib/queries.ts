@@ -4,7 +4,8 @@ import {
   deleteNote,
   deleteSession,
   insertNote,
-  selectNotes,
+  parseNotes,
+  selectNotesText,
   selectSessions,
   startStudySession,
   updateNote,
@@ -20,18 +21,22 @@ export const studySessionKey = (id: number | null | undefined) => ["session", id
 /** One queue for the whole page, so saves from any editor instance are ordered together. */
 export const noteSaves = new NoteSaveQueue(updateNote);
 
-/** The notes list is large: one `note_select` in flight at a time per cache, whatever it starts. */
-const notesGates = new WeakMap<QueryClient, ReturnType<typeof oneInFlight<Note[]>>>();
+/**
+ * The notes list is large: one `note_select` in flight at a time per cache, whatever it starts.
+ * The gate holds the call alone, not the parsing of its reply, so the next call may go out
+ * while the page still reads the last list.
+ */
+const notesGates = new WeakMap<QueryClient, ReturnType<typeof oneInFlight<string>>>();
 
 function notesGate(client: QueryClient) {
   let gate = notesGates.get(client);
-  if (!gate) notesGates.set(client, (gate = oneInFlight(selectNotes)));
+  if (!gate) notesGates.set(client, (gate = oneInFlight(selectNotesText)));
   return gate;
 }
 
 export function useNotes() {
   const gate = notesGate(useQueryClient());
-  return useQuery({ queryKey: notesKey, queryFn: (context) => gate(context) });
+  return useQuery({ queryKey: notesKey, queryFn: async (context) => parseNotes(await gate(context)) });
 }
 
 export function useSessions() {
