@@ -242,32 +242,17 @@ const chromiumArgs = [
 ];
 
 // The page's side of the bridge, as close to the program's as Chromium allows. In the program
-// a reply reaches the page's thread as a ready script value (WebKit's reply to the script
-// message, in the bridge's own script world), and the relay there posts it on to the page
-// with window.postMessage. Here a worker of the page's own makes the call to the test server
-// and takes in the response, off the page's thread as in the program; its message to the page's
-// thread stands for the reply arriving in the relay's world, and the same window.postMessage
-// hop follows. The page's thread thus pays what it pays in the program: two copies of the
-// reply value, not the decoding of a network response.
+// the call's reply comes to the relay in the bridge's own script world, on the page's thread:
+// a large one as an address of the app scheme, which the relay fetches and reads as text (or
+// JSON), a small one as a script value. The relay then posts the reply on to the page with
+// window.postMessage, and the page's bridge settles the call. Here every reply is fetched from
+// the test server and read on the page's thread, and the same window.postMessage hop follows,
+// so the page's thread does the work it does in the program. The host's answer time is in the
+// host's call records; the time from it to the page's thread is kept for the benchmark.
 function installBridge(path) {
-  const workerSource = `
-    self.onmessage = async ({ data: { id, cmd, args, url } }) => {
-      try {
-        const response = await fetch(url, { method: "POST", body: JSON.stringify({ cmd, args }) });
-        const kind = response.headers.get("x-ornifen-value");
-        const answeredAt = Number(response.headers.get("x-ornifen-answered-at"));
-        const body = await response.text();
-        if (!kind) self.postMessage({ id, failure: body });
-        else self.postMessage({ id, answeredAt, ok: response.status === 200, value: kind === "text" ? body : JSON.parse(body) });
-      } catch (error) {
-        self.postMessage({ id, failure: String(error) });
-      }
-    };`;
   const pending = new Map();
-  // How long each reply took from the host's answer to the page's thread, for the benchmark.
   const deliveries = [];
   Object.defineProperty(window, "__ornifenDeliveries", { value: deliveries });
-  let worker = null;
   let lastId = 0;
   window.addEventListener("message", (event) => {
     const data = event.data;
@@ -280,17 +265,24 @@ function installBridge(path) {
     else if (data.ok) call.resolve(data.value);
     else call.reject(data.value);
   });
-  const relay = ({ data }) => window.postMessage({ ...data, kind: "ornifen-e2e:reply" }, "*");
+  const relay = async (id, cmd, args) => {
+    const answer = (fields) => window.postMessage({ ...fields, id, kind: "ornifen-e2e:reply" }, "*");
+    try {
+      const response = await fetch(path, { method: "POST", body: JSON.stringify({ cmd, args }), cache: "no-store" });
+      const kind = response.headers.get("x-ornifen-value");
+      const answeredAt = Number(response.headers.get("x-ornifen-answered-at"));
+      if (!kind) answer({ failure: await response.text() });
+      else answer({ answeredAt, ok: response.status === 200, value: kind === "text" ? await response.text() : await response.json() });
+    } catch (error) {
+      answer({ failure: String(error) });
+    }
+  };
   window.__ornifen__ = {
     invoke: (cmd, args) =>
       new Promise((resolve, reject) => {
-        if (!worker) {
-          worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: "text/javascript" })));
-          worker.onmessage = relay;
-        }
         const id = ++lastId;
         pending.set(id, { cmd, resolve, reject });
-        worker.postMessage({ id, cmd, args: args ?? {}, url: new URL(path, location.href).href });
+        void relay(id, cmd, args ?? {});
       }),
   };
 }
