@@ -13,7 +13,11 @@ std::mutex& output_mutex() {
   return mutex;
 }
 
-void write_unit(std::FILE* stream, const std::string& text) {
+// A batch writes its run of lines once it holds this many bytes: few writes, and a buffer that
+// stays small enough to be reused in the cache rather than grown page by page.
+constexpr std::size_t kBatchRunLimit = std::size_t{64} << 10;
+
+void write_unit(std::FILE* stream, std::string_view text) {
   std::lock_guard lock(output_mutex());
   // A stream that goes nowhere (a program started without a console) just drops the text.
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -21,6 +25,18 @@ void write_unit(std::FILE* stream, const std::string& text) {
 }
 
 }  // namespace
+
+ProgressLine::ProgressLine() { output_mutex().lock(); }
+
+ProgressLine::~ProgressLine() {
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+  output_mutex().unlock();
+}
+
+void ProgressLine::write(std::string_view part) {
+  std::fwrite(part.data(), 1, part.size(), stdout);
+}
 
 std::error_code progress_checked(std::string_view line) {
   std::string text(line);
@@ -55,11 +71,7 @@ void error_line(std::string_view line) {
 std::string trace_start(std::string_view location, std::string_view expression) {
   std::string text;
   text.reserve(location.size() + expression.size() + 256);
-  text += '[';
-  text += location;
-  text += "] ";
-  text += expression;
-  text += " = ";
+  append_trace_start(text, location, expression);
   return text;
 }
 
@@ -70,6 +82,33 @@ void finish_trace(std::string& line) {
 
 void trace(std::string_view location, std::string_view expression, std::string_view value) {
   trace_into(location, expression, [&](std::string& line) { line += value; });
+}
+
+void append_trace_start(std::string& out, std::string_view location, std::string_view expression) {
+  out += '[';
+  out += location;
+  out += "] ";
+  out += expression;
+  out += " = ";
+}
+
+std::string& LineBatch::open_line(Stream stream) {
+  if (stream != stream_) {
+    flush();
+    stream_ = stream;
+  }
+  return pending_;
+}
+
+void LineBatch::close_line() {
+  pending_ += '\n';
+  if (pending_.size() >= kBatchRunLimit) flush();
+}
+
+void LineBatch::flush() {
+  if (pending_.empty()) return;
+  write_unit(stream_ == Stream::output ? stdout : stderr, pending_);
+  pending_.clear();
 }
 
 }  // namespace ornifen::console

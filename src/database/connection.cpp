@@ -73,28 +73,48 @@ bool holds_more_sql(std::string_view rest) {
   return false;
 }
 
-SqlValue column_value(sqlite3_stmt* statement, int column) {
+// A view into SQLite's own buffers, valid until the statement steps again or is reset.
+SqlValueView column_view(sqlite3_stmt* statement, int column) {
   switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-      return static_cast<std::int64_t>(sqlite3_column_int64(statement, column));
+      return {SqlType::integer, sqlite3_column_int64(statement, column), 0, {}};
     case SQLITE_FLOAT:
-      return sqlite3_column_double(statement, column);
+      return {SqlType::real, 0, sqlite3_column_double(statement, column), {}};
     case SQLITE_TEXT: {
       auto text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
-      int size = sqlite3_column_bytes(statement, column);
-      return SqlText{std::string(text ? text : "", static_cast<std::size_t>(size))};
+      auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+      return {SqlType::text, 0, 0, text ? std::string_view(text, size) : std::string_view()};
     }
     case SQLITE_BLOB: {
-      auto bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(statement, column));
-      int size = sqlite3_column_bytes(statement, column);
-      return SqlBlob{bytes ? std::vector<std::uint8_t>(bytes, bytes + size)
-                           : std::vector<std::uint8_t>()};
+      auto bytes = static_cast<const char*>(sqlite3_column_blob(statement, column));
+      auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, column));
+      return {SqlType::blob, 0, 0, bytes ? std::string_view(bytes, size) : std::string_view()};
     }
     default:
-      return SqlNull{};
+      return {};
   }
 }
 
+SqlValue owned_value(const SqlValueView& view) {
+  switch (view.type) {
+    case SqlType::integer:
+      return view.integer;
+    case SqlType::real:
+      return view.real;
+    case SqlType::text:
+      return SqlText{std::string(view.bytes)};
+    case SqlType::blob: {
+      auto bytes = reinterpret_cast<const std::uint8_t*>(view.bytes.data());
+      return SqlBlob{std::vector<std::uint8_t>(bytes, bytes + view.bytes.size())};
+    }
+    case SqlType::null:
+      break;
+  }
+  return SqlNull{};
+}
+
+// Texts and blobs are bound in place, not copied: the statement's parameters outlive its
+// steps, and every run clears the bindings before it returns.
 int bind_value(sqlite3_stmt* statement, int index, const SqlValue& value) {
   struct Binder {
     sqlite3_stmt* statement;
@@ -103,14 +123,14 @@ int bind_value(sqlite3_stmt* statement, int index, const SqlValue& value) {
     int operator()(std::int64_t v) const { return sqlite3_bind_int64(statement, index, v); }
     int operator()(double v) const { return sqlite3_bind_double(statement, index, v); }
     int operator()(const SqlText& v) const {
-      return sqlite3_bind_text64(statement, index, v.bytes.data(), v.bytes.size(), SQLITE_TRANSIENT,
+      return sqlite3_bind_text64(statement, index, v.bytes.data(), v.bytes.size(), SQLITE_STATIC,
                                  SQLITE_UTF8);
     }
     int operator()(const SqlBlob& v) const {
       // A zero-length blob still binds as a blob, not as NULL.
       return v.bytes.empty() ? sqlite3_bind_zeroblob(statement, index, 0)
                              : sqlite3_bind_blob64(statement, index, v.bytes.data(), v.bytes.size(),
-                                                   SQLITE_TRANSIENT);
+                                                   SQLITE_STATIC);
     }
   };
   return std::visit(Binder{statement, index}, value);
@@ -181,6 +201,9 @@ Result<void> Session::apply_settings() {
 }
 
 Result<Session::CachedStatement*> Session::prepare_cached(const std::string& sql) {
+  // A unit of work often runs one statement many times in a row: the most recently used one
+  // is found without hashing its text.
+  if (!cache_.empty() && cache_.back().first == sql) return &cache_.back().second;
   if (auto found = cache_index_.find(sql); found != cache_index_.end()) {
     cache_.splice(cache_.end(), cache_, found->second);  // now the most recently used
     return &found->second->second;
@@ -205,6 +228,16 @@ Result<Session::CachedStatement*> Session::prepare_cached(const std::string& sql
 }
 
 Result<QueryResult> Session::execute(const Statement& statement) {
+  return run_statement(statement, nullptr);
+}
+
+Result<void> Session::visit_rows(const Statement& statement, const RowVisitor& visit) {
+  auto ran = run_statement(statement, &visit);
+  if (!ran) return std::move(ran).error();
+  return {};
+}
+
+Result<QueryResult> Session::run_statement(const Statement& statement, const RowVisitor* visit) {
   if (db_ == nullptr) return database_error(SQLITE_MISUSE, "the connection is closed");
   auto prepared = prepare_cached(statement.sql);
   if (!prepared) return std::move(prepared).error();
@@ -232,6 +265,7 @@ Result<QueryResult> Session::execute(const Statement& statement) {
   const sqlite3_int64 total_before = sqlite3_total_changes64(db_);
   int columns = sqlite3_column_count(handle);
   std::shared_ptr<const std::vector<std::string>> names;
+  std::vector<SqlValueView> views(static_cast<std::size_t>(columns));
   while (true) {
     int code = sqlite3_step(handle);
     if (code == SQLITE_DONE) break;
@@ -244,9 +278,16 @@ Result<QueryResult> Session::execute(const Statement& statement) {
       }
       names = std::move(list);
     }
+    for (int c = 0; c < columns; ++c) views[static_cast<std::size_t>(c)] = column_view(handle, c);
+    if (visit != nullptr) {
+      if (auto visited = (*visit)(RowView(*names, views)); !visited) {
+        return std::move(visited).error();
+      }
+      continue;
+    }
     std::vector<SqlValue> values;
-    values.reserve(static_cast<std::size_t>(columns));
-    for (int c = 0; c < columns; ++c) values.push_back(column_value(handle, c));
+    values.reserve(views.size());
+    for (const SqlValueView& view : views) values.push_back(owned_value(view));
     result.rows.emplace_back(names, std::move(values));
   }
   if (sqlite3_total_changes64(db_) != total_before) {

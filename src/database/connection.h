@@ -36,6 +36,7 @@ class Session final : public StatementRunner {
 
   // One statement with its parameters; its prepared form is kept in the cache.
   Result<QueryResult> execute(const Statement& statement) override;
+  Result<void> visit_rows(const Statement& statement, const RowVisitor& visit) override;
   // Several statements without parameters, run in order until one fails.
   Result<void> execute_script(const std::string& sql);
 
@@ -55,6 +56,8 @@ class Session final : public StatementRunner {
   // its transaction is closed, so the pool never lends it out again.
   void roll_back();
   Result<CachedStatement*> prepare_cached(const std::string& sql);
+  // Runs one statement; its rows go to `visit`, or are copied into the result without one.
+  Result<QueryResult> run_statement(const Statement& statement, const RowVisitor* visit);
   void close();
 
   std::atomic<bool>* alive_ = nullptr;

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -32,6 +34,53 @@ struct SqlBlob {
 using SqlValue = std::variant<SqlNull, std::int64_t, double, SqlText, SqlBlob>;
 
 inline SqlValue sql_text(std::string_view text) { return SqlText{std::string(text)}; }
+
+enum class SqlType { null, integer, real, text, blob };
+
+// One value read in place: `bytes` points into the storage of whatever it was read from.
+struct SqlValueView {
+  SqlType type = SqlType::null;
+  std::int64_t integer = 0;
+  double real = 0;
+  std::string_view bytes;  // TEXT (unchecked, like SqlText) or BLOB
+};
+
+inline SqlValueView view_of(const SqlValue& value) {
+  struct Viewer {
+    SqlValueView operator()(const SqlNull&) const { return {}; }
+    SqlValueView operator()(std::int64_t v) const { return {SqlType::integer, v, 0, {}}; }
+    SqlValueView operator()(double v) const { return {SqlType::real, 0, v, {}}; }
+    SqlValueView operator()(const SqlText& v) const { return {SqlType::text, 0, 0, v.bytes}; }
+    SqlValueView operator()(const SqlBlob& v) const {
+      return {SqlType::blob, 0, 0,
+              std::string_view(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size())};
+    }
+  };
+  return std::visit(Viewer{}, value);
+}
+
+// A row read in place: its column names and the views of its values, in column order.
+class RowView {
+ public:
+  static constexpr std::size_t npos = std::numeric_limits<std::size_t>::max();
+
+  RowView(std::span<const std::string> names, std::span<const SqlValueView> values)
+      : names_(names), values_(values) {}
+
+  // The position of the first column named exactly `name`, or npos when there is none.
+  std::size_t position(std::string_view name) const {
+    for (std::size_t i = 0; i < names_.size(); ++i) {
+      if (names_[i] == name) return i;
+    }
+    return npos;
+  }
+  const SqlValueView& value(std::size_t position) const { return values_[position]; }
+  std::size_t size() const { return values_.size(); }
+
+ private:
+  std::span<const std::string> names_;
+  std::span<const SqlValueView> values_;
+};
 inline SqlValue sql_integer(std::int64_t value) { return value; }
 
 // A statement with its bound parameters (?1, ?2, ... in order).
@@ -73,11 +122,18 @@ struct QueryResult {
   std::int64_t last_insert_rowid = 0;
 };
 
+// Called for each row of a statement while the connection's worker steps it. The row and its
+// views are valid only during the call: what is kept must be copied out. A failure stops the
+// stepping and becomes the statement's result.
+using RowVisitor = std::function<Result<void>(const RowView&)>;
+
 // The statements of one unit of work, run at once on a connection's worker thread, one after
 // another in the order called. Valid only while that unit of work runs.
 class StatementRunner {
  public:
   virtual Result<QueryResult> execute(const Statement& statement) = 0;
+  // Runs a statement and hands its rows to `visit` as they are stepped, without copies.
+  virtual Result<void> visit_rows(const Statement& statement, const RowVisitor& visit) = 0;
 
  protected:
   ~StatementRunner() = default;

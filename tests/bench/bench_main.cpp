@@ -2,11 +2,12 @@
 // one run, and prints one line per case (scripts/bench builds and runs it).
 //
 //   ornifen-bench --fast DIR --disk DIR --headless-host PATH --sqlite3 PATH [--tiny]
-//                 [--repetitions N]
+//                 [--repetitions N] [--only TEXT]
 //
 // DIR of --fast should be on tmpfs, DIR of --disk on a disk; both are made anew. What the
 // program prints while it runs goes to <fast>/program-output.txt; the table goes to the
-// standard output.
+// standard output. --only keeps the cases whose label holds TEXT (and makes only their data
+// sets), for profiling one path.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -40,6 +41,8 @@ struct Options {
   std::string sqlite3 = "sqlite3";
   bool tiny = false;
   int repetitions = 5;
+  std::string only;
+  bool wants(std::string_view label) const { return label.find(only) != std::string_view::npos; }
 };
 
 struct Sizes {
@@ -69,6 +72,8 @@ Options read_options(int argc, char** argv) {
       options.tiny = true;
     else if (arg == "--repetitions")
       options.repetitions = std::stoi(value());
+    else if (arg == "--only")
+      options.only = value();
     else
       throw std::runtime_error("unknown option " + arg);
   }
@@ -149,33 +154,39 @@ int main(int argc, char** argv) try {
   };
 
   // note_select: all notes as JSON text.
+  auto whole_process_label = [](int count) {
+    return "note_select, " + count_text(count) +
+           " notes, whole process: headless host vs sqlite3 -json";
+  };
   for (int count : sizes.notes) {
+    const std::string label = "note_select, " + count_text(count) +
+                              " notes, in process, vs a raw sqlite3_step loop writing JSON";
+    if (!options.wants(label) && !options.wants(whole_process_label(count))) continue;
     const fs::path folder = options.fast / ("notes-" + std::to_string(count));
     make_empty_database(folder);
     add_plain_notes(folder, count);
     ProgramDatabase* program = program_on(folder);
     RawDatabase* raw = raw_on(folder);
+    if (!options.wants(label)) continue;
     const std::string reply = program->note_select_reply();
     if (nlohmann::json::parse(reply).get<std::string>() != raw_note_list(*raw)) {
       throw std::runtime_error("the note list of the program and of the raw loop differ");
     }
-    cases.push_back({"note_select, " + count_text(count) +
-                         " notes, in process, vs a raw sqlite3_step loop writing JSON",
-                     [program] { benchmark::DoNotOptimize(program->note_select_reply()); },
+    cases.push_back({label, [program] { benchmark::DoNotOptimize(program->note_select_reply()); },
                      [raw] { benchmark::DoNotOptimize(raw_note_list(*raw)); }});
   }
 
   // start_study_session: a session with many cards, its reply as the bridge writes it.
-  {
+  if (const std::string label = "start_study_session, " + count_text(sizes.session_cards) +
+                                " cards, vs a raw SELECT + JSON write";
+      options.wants(label)) {
     const fs::path folder = options.fast / "session";
     make_empty_database(folder);
     const int id = add_study_session(folder, sizes.session_cards);
     ProgramDatabase* program = program_on(folder);
     RawDatabase* raw = raw_on(folder);
     cases.push_back(
-        {"start_study_session, " + count_text(sizes.session_cards) +
-             " cards, vs a raw SELECT + JSON write",
-         [program, id] { benchmark::DoNotOptimize(program->start_study_session_reply(id)); },
+        {label, [program, id] { benchmark::DoNotOptimize(program->start_study_session_reply(id)); },
          [raw, id] { benchmark::DoNotOptimize(raw_session_object(*raw, id)); }});
   }
 
@@ -188,6 +199,9 @@ int main(int argc, char** argv) try {
     make_empty_database(floor_folder);
     for (int cards : sizes.create_cards) {
       if (std::string(where) == "disk" && cards > sizes.disk_create_limit) continue;
+      const std::string label = "create_study_session, " + count_text(cards) + " cards, " + where +
+                                ", vs md4c + toml++ + inserts in one transaction";
+      if (!options.wants(label)) continue;
       const int ours_note = add_card_note(ours_folder, cards);
       const int floor_note = add_card_note(floor_folder, cards);
       ProgramDatabase* program = program_on(ours_folder);
@@ -196,15 +210,13 @@ int main(int argc, char** argv) try {
           !program->create_study_session(ours_note)) {
         throw std::runtime_error("a session was not made");
       }
-      cases.push_back({"create_study_session, " + count_text(cards) + " cards, " + where +
-                           ", vs md4c + toml++ + inserts in one transaction",
-                       [program, ours_note] { program->create_study_session(ours_note); },
+      cases.push_back({label, [program, ours_note] { program->create_study_session(ours_note); },
                        [raw, floor_note] { floor_create_session(*raw, floor_note); }});
     }
   }
 
   // The script bundle from the asset store.
-  {
+  if (options.wants("script bundle")) {
     const std::string key = script_bundle_key();
     const std::string_view stored = stored_bytes(key);
     const std::size_t size = brotli_decoded_size(stored);
@@ -235,6 +247,8 @@ int main(int argc, char** argv) try {
   std::ofstream(request) << "{\"id\":1,\"cmd\":\"note_select\",\"args\":{}}\n";
   const int rounds = options.tiny ? 1 : std::max(options.repetitions, 5);
   for (int count : sizes.notes) {
+    const std::string label = whole_process_label(count);
+    if (!options.wants(label)) continue;
     const fs::path folder = options.fast / ("notes-" + std::to_string(count));
     ProcessCommand host{
         {options.headless_host}, {"XDG_DATA_HOME=" + folder.string()}, request.string()};
@@ -243,9 +257,7 @@ int main(int argc, char** argv) try {
                          {},
                          ""};
     const PairedTimes times = time_in_turn(host, shell, rounds);
-    print_line(table, {"note_select, " + count_text(count) +
-                           " notes, whole process: headless host vs sqlite3 -json",
-                       median(times.first), median(times.second)});
+    print_line(table, {label, median(times.first), median(times.second)});
   }
   benchmark::Shutdown();
   return 0;

@@ -349,6 +349,74 @@ TEST(Pool, ATransactionKeepsAllOfItsWorkOrNothing) {
   EXPECT_EQ(pool.open_connections(), 1u);
 }
 
+TEST(Pool, RowsAreVisitedInPlaceAndAFailedVisitEndsTheStatement) {
+  TestFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite");
+  testing::sql(pool, "CREATE TABLE v (id INTEGER PRIMARY KEY, a, b, c, d, e)");
+  testing::sql(
+      pool, "INSERT INTO v (a, b, c, d, e) VALUES (?1, ?2, ?3, ?4, ?5)",
+      {SqlNull{}, sql_integer(-7), 2.5, sql_text(std::string("x\0y", 3)), SqlBlob{{0, 1, 255}}});
+  testing::sql(pool, "INSERT INTO v (a, b, c, d, e) VALUES ('', 0, 0.0, 'é', X'')");
+  testing::sql(pool, "INSERT INTO v (a) VALUES (3)");
+
+  // What a visit sees of each value, as "<storage class>:<integer>/<real>/<bytes>".
+  std::vector<std::string> seen;
+  auto describe = [&](const RowView& row) {
+    const std::size_t a = row.position("a");
+    std::string line = std::to_string(row.size()) + " " + std::to_string(a) + " " +
+                       std::to_string(row.position("f") == RowView::npos);
+    for (std::size_t i = a; i < row.size(); ++i) {
+      const SqlValueView& value = row.value(i);
+      line += " " + std::to_string(static_cast<int>(value.type)) + ":" +
+              std::to_string(value.integer) + "/" + std::to_string(value.real) + "/" +
+              std::string(value.bytes);
+    }
+    seen.push_back(std::move(line));
+  };
+  const RowVisitor stop_at_second = [&](const RowView& row) -> Result<void> {
+    describe(row);
+    if (seen.size() == 2) return Error{"enough"};
+    return {};
+  };
+  const RowVisitor all = [&](const RowView& row) -> Result<void> {
+    describe(row);
+    return {};
+  };
+  const Statement select("SELECT id, a, b, c, d, e FROM v WHERE id >= ?1 ORDER BY id",
+                         {sql_integer(1)});
+  const UnitOfWork visits = [&](StatementRunner& db) -> Result<void> {
+    auto stopped = db.visit_rows(select, stop_at_second);
+    if (stopped || stopped.error().text != "enough") return Error{"the failed visit went on"};
+    // The statement starts again from its first row, with its parameters bound anew.
+    return db.visit_rows(select, all);
+  };
+  auto visited = run_sync(pool.run_batch(visits));
+  ASSERT_TRUE(visited.ok()) << visited.error().text;
+  const std::string first = std::string("6 1 1 0:0/0.000000/ 1:-7/0.000000/ 2:0/2.500000/ 3:0/") +
+                            "0.000000/" + std::string("x\0y", 3) + " 4:0/0.000000/" +
+                            std::string("\0\1\xff", 3);
+  const std::string second =
+      "6 1 1 3:0/0.000000/ 1:0/0.000000/ 2:0/0.000000/ 3:0/0.000000/é 4:0/0.000000/";
+  const std::string third =
+      "6 1 1 1:3/0.000000/ 0:0/0.000000/ 0:0/0.000000/ 0:0/0.000000/ 0:0/0.000000/";
+  EXPECT_EQ(seen, (std::vector<std::string>{first, second, first, second, third}));
+
+  // The statement holds no read lock after the failed visit: a checkpoint can take the file.
+  auto checkpoint = testing::sql(pool, "PRAGMA wal_checkpoint(TRUNCATE)");
+  ASSERT_EQ(checkpoint.rows.size(), 1u);
+  EXPECT_EQ(checkpoint.rows.front().values().front(), SqlValue(std::int64_t{0}));
+
+  // A failing step fails the statement before any visit.
+  seen.clear();
+  plan_statement_faults(1, 10);
+  auto failed = run_sync(pool.run_batch(
+      [&](StatementRunner& db) -> Result<void> { return db.visit_rows(select, all); }));
+  clear_statement_faults();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text.rfind("error returned from database: (code: 10) ", 0), 0u);
+  EXPECT_TRUE(seen.empty());
+}
+
 TEST(Pool, AFileThatIsNotADatabaseFailsToConnect) {
   TestFolder folder;
   testing::write_file(folder.path() / "db.sqlite", std::string(4096, 'x'));

@@ -26,9 +26,8 @@
 #include <vector>
 
 #include "direct_database.h"
+#include "headless_host_child.h"
 #include "test_folder.h"
-
-extern "C" char** environ;
 
 namespace ornifen {
 namespace {
@@ -69,35 +68,13 @@ json note_json(const std::string& title, const std::string& text) {
 class KillableHost {
  public:
   explicit KillableHost(const std::filesystem::path& data_home) {
-    std::vector<std::string> environment{"XDG_DATA_HOME=" + data_home.string()};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      if (std::string_view(*entry).rfind("XDG_DATA_HOME=", 0) != 0)
-        environment.emplace_back(*entry);
+    const testing_support::ChildPipes child =
+        testing_support::start_with_data_home(HEADLESS_HOST_PATH, data_home);
+    pid_ = child.pid;
+    input_ = child.input;
+    if (child.output >= 0) {
+      reader_ = std::thread([this, output = child.output] { read_replies(output); });
     }
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = HEADLESS_HOST_PATH;
-    char* argv[] = {program.data(), nullptr};
-    const int null_fd = open("/dev/null", O_WRONLY);
-    int to_child[2];
-    int from_child[2];
-    if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(to_child[0], STDIN_FILENO);
-      dup2(from_child[1], STDOUT_FILENO);
-      dup2(null_fd, STDERR_FILENO);  // the traces
-      close(to_child[1]);
-      close(from_child[0]);
-      execve(program.c_str(), argv, envp.data());
-      _exit(127);
-    }
-    close(null_fd);
-    close(to_child[0]);
-    close(from_child[1]);
-    input_ = to_child[1];
-    reader_ = std::thread([this, output = from_child[0]] { read_replies(output); });
   }
 
   ~KillableHost() {

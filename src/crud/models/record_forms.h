@@ -53,7 +53,7 @@ struct Field {
   void (*write_debug)(std::string& out, const Record& record, int indent);
   Result<void> (*read_json)(const Json& value, Record& record);
   // nullptr for a field that is no table column (a list of records)
-  Result<void> (*read_column)(const database::SqlValue& value, std::string_view column,
+  Result<void> (*read_column)(const database::SqlValueView& value, std::string_view column,
                               Record& record);
 };
 
@@ -89,10 +89,10 @@ constexpr Field<typename detail::field_member<decltype(Member)>::record> field(
                          return read_value(value, record.*Member);
                        },
                        nullptr};
-  if constexpr (requires(const database::SqlValue& value, Value& target) {
+  if constexpr (requires(const database::SqlValueView& value, Value& target) {
                   read_column(value, std::string_view(), target);
                 }) {
-    result.read_column = [](const database::SqlValue& value, std::string_view column,
+    result.read_column = [](const database::SqlValueView& value, std::string_view column,
                             Record& record) -> Result<void> {
       return read_column(value, column, record.*Member);
     };
@@ -236,16 +236,40 @@ Result<Record> read_record_json(const Json& value, const RecordFields<Record, Co
   return invalid_type(value, detail::expected_record(table.type_name));
 }
 
-// Reading a table row: every field that is a column, looked up by its name.
+// Reading a table row into `record`, whose text buffers are reused: every field that is a
+// column, by its name; the first field in declaration order that fails fails the row.
+template <class Record, std::size_t Count>
+Result<void> read_record_row(const database::RowView& row, const RecordFields<Record, Count>& table,
+                             ColumnPositions& positions, Record& record) {
+  if (positions.of_field.empty()) {
+    positions.of_field.reserve(Count);
+    for (const Field<Record>& field : table.fields) {
+      positions.of_field.push_back(row.position(field.name));
+    }
+  }
+  for (std::size_t i = 0; i < Count; ++i) {
+    const Field<Record>& field = table.fields[i];
+    if (field.read_column == nullptr) continue;
+    const std::size_t position = positions.of_field[i];
+    if (position == database::RowView::npos) return column_not_found(field.name);
+    if (auto read = field.read_column(row.value(position), field.name, record); !read) {
+      return read.error();
+    }
+  }
+  return {};
+}
+
+// Reading a row copied out of its statement.
 template <class Record, std::size_t Count>
 Result<Record> read_record_row(const database::Row& row, const RecordFields<Record, Count>& table) {
+  std::vector<database::SqlValueView> views;
+  views.reserve(row.values().size());
+  for (const database::SqlValue& value : row.values()) views.push_back(database::view_of(value));
   Record record{};
-  for (const Field<Record>& field : table.fields) {
-    if (field.read_column == nullptr) continue;
-    const database::SqlValue* value = row.find(field.name);
-    if (value == nullptr) return column_not_found(field.name);
-    if (auto read = field.read_column(*value, field.name, record); !read) return read.error();
-  }
+  ColumnPositions positions;
+  auto read =
+      read_record_row(database::RowView(row.column_names(), views), table, positions, record);
+  if (!read) return std::move(read).error();
   return record;
 }
 

@@ -1,31 +1,29 @@
 #include "crud/models/row_reading.h"
 
 #include <limits>
-#include <variant>
 
 #include "common/json_text.h"
 
 namespace ornifen::models {
 namespace {
 
-using database::SqlBlob;
-using database::SqlNull;
-using database::SqlText;
-using database::SqlValue;
+using database::SqlType;
+using database::SqlValueView;
 
-std::string_view storage_class(const SqlValue& value) {
-  switch (value.index()) {
-    case 0:
+std::string_view storage_class(const SqlValueView& value) {
+  switch (value.type) {
+    case SqlType::null:
       return "NULL";
-    case 1:
+    case SqlType::integer:
       return "INTEGER";
-    case 2:
+    case SqlType::real:
       return "REAL";
-    case 3:
+    case SqlType::text:
       return "TEXT";
-    default:
-      return "BLOB";
+    case SqlType::blob:
+      break;
   }
+  return "BLOB";
 }
 
 Error decode_failure(std::string_view column, std::string_view reason) {
@@ -37,7 +35,7 @@ Error decode_failure(std::string_view column, std::string_view reason) {
 }
 
 Error mismatched(std::string_view column, std::string_view native_type, std::string_view sql_type,
-                 const SqlValue& value) {
+                 const SqlValueView& value) {
   std::string reason = "mismatched types; C++ type `";
   reason += native_type;
   reason += "` (as SQL type `";
@@ -48,24 +46,22 @@ Error mismatched(std::string_view column, std::string_view native_type, std::str
   return decode_failure(column, reason);
 }
 
-Result<std::string> text_value(const SqlValue& value, std::string_view column) {
-  const auto* text = std::get_if<SqlText>(&value);
-  if (text == nullptr) return mismatched(column, "std::string", "TEXT", value);
-  if (auto failure = utf8_failure(text->bytes)) return decode_failure(column, *failure);
-  return text->bytes;
+Result<std::string_view> text_value(const SqlValueView& value, std::string_view column) {
+  if (value.type != SqlType::text) return mismatched(column, "std::string", "TEXT", value);
+  if (auto failure = utf8_failure(value.bytes)) return decode_failure(column, *failure);
+  return value.bytes;
 }
 
-Result<std::int32_t> int32_value(const SqlValue& value, std::string_view column) {
-  const auto* integer = std::get_if<std::int64_t>(&value);
-  if (integer == nullptr) return mismatched(column, "std::int32_t", "INTEGER", value);
-  if (*integer < std::numeric_limits<std::int32_t>::min() ||
-      *integer > std::numeric_limits<std::int32_t>::max()) {
+Result<std::int32_t> int32_value(const SqlValueView& value, std::string_view column) {
+  if (value.type != SqlType::integer) return mismatched(column, "std::int32_t", "INTEGER", value);
+  if (value.integer < std::numeric_limits<std::int32_t>::min() ||
+      value.integer > std::numeric_limits<std::int32_t>::max()) {
     return decode_failure(column, "out of range integral type conversion attempted");
   }
-  return static_cast<std::int32_t>(*integer);
+  return static_cast<std::int32_t>(value.integer);
 }
 
-bool is_null(const SqlValue& value) { return std::holds_alternative<SqlNull>(value); }
+bool is_null(const SqlValueView& value) { return value.type == SqlType::null; }
 
 }  // namespace
 
@@ -122,7 +118,7 @@ std::optional<std::string> utf8_failure(std::string_view bytes) {
   return std::nullopt;
 }
 
-Result<void> read_column(const SqlValue& value, std::string_view column, std::int32_t& field) {
+Result<void> read_column(const SqlValueView& value, std::string_view column, std::int32_t& field) {
   if (is_null(value)) {
     field = 0;
     return {};
@@ -133,7 +129,7 @@ Result<void> read_column(const SqlValue& value, std::string_view column, std::in
   return {};
 }
 
-Result<void> read_column(const SqlValue& value, std::string_view column,
+Result<void> read_column(const SqlValueView& value, std::string_view column,
                          std::optional<std::int32_t>& field) {
   if (is_null(value)) {
     field.reset();
@@ -145,18 +141,18 @@ Result<void> read_column(const SqlValue& value, std::string_view column,
   return {};
 }
 
-Result<void> read_column(const SqlValue& value, std::string_view column, std::string& field) {
+Result<void> read_column(const SqlValueView& value, std::string_view column, std::string& field) {
   if (is_null(value)) {
     field.clear();
     return {};
   }
   auto text = text_value(value, column);
   if (!text) return std::move(text).error();
-  field = std::move(text).value();
+  field.assign(*text);
   return {};
 }
 
-Result<void> read_column(const SqlValue& value, std::string_view column,
+Result<void> read_column(const SqlValueView& value, std::string_view column,
                          std::optional<std::string>& field) {
   if (is_null(value)) {
     field.reset();
@@ -164,18 +160,21 @@ Result<void> read_column(const SqlValue& value, std::string_view column,
   }
   auto text = text_value(value, column);
   if (!text) return std::move(text).error();
-  field = std::move(text).value();
+  if (field) {
+    field->assign(*text);
+  } else {
+    field.emplace(*text);
+  }
   return {};
 }
 
-Result<void> read_column(const SqlValue& value, std::string_view column, bool& field) {
+Result<void> read_column(const SqlValueView& value, std::string_view column, bool& field) {
   if (is_null(value)) {
     field = false;
     return {};
   }
-  const auto* integer = std::get_if<std::int64_t>(&value);
-  if (integer == nullptr) return mismatched(column, "bool", "BOOLEAN", value);
-  field = *integer != 0;
+  if (value.type != SqlType::integer) return mismatched(column, "bool", "BOOLEAN", value);
+  field = value.integer != 0;
   return {};
 }
 

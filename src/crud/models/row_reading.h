@@ -22,16 +22,24 @@ namespace ornifen::models {
 // "incomplete utf-8 byte sequence from index 3"), or nothing when they are.
 std::optional<std::string> utf8_failure(std::string_view bytes);
 
-// Column conversions, chosen by the field's type.
-Result<void> read_column(const database::SqlValue& value, std::string_view column,
+// Column conversions, chosen by the field's type. A text field keeps its buffer when it is
+// read again, so that a record reused for row after row allocates only when it grows.
+Result<void> read_column(const database::SqlValueView& value, std::string_view column,
                          std::int32_t& field);
-Result<void> read_column(const database::SqlValue& value, std::string_view column,
+Result<void> read_column(const database::SqlValueView& value, std::string_view column,
                          std::optional<std::int32_t>& field);
-Result<void> read_column(const database::SqlValue& value, std::string_view column,
+Result<void> read_column(const database::SqlValueView& value, std::string_view column,
                          std::string& field);
-Result<void> read_column(const database::SqlValue& value, std::string_view column,
+Result<void> read_column(const database::SqlValueView& value, std::string_view column,
                          std::optional<std::string>& field);
-Result<void> read_column(const database::SqlValue& value, std::string_view column, bool& field);
+Result<void> read_column(const database::SqlValueView& value, std::string_view column, bool& field);
+
+// Where a record's columns stand among the columns of one statement's rows, field by field:
+// found by name from its first row and kept for the rest. One per statement run, as another
+// statement (or the same one after a change of its table) may have its columns elsewhere.
+struct ColumnPositions {
+  std::vector<std::size_t> of_field;  // database::RowView::npos where there is no such column
+};
 
 // "no column found for name: <name>"
 Error column_not_found(std::string_view name);

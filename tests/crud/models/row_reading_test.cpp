@@ -143,6 +143,77 @@ TEST(CardAndSessionFromRow, OptionalColumnsAndEmptyLists) {
   EXPECT_EQ(*session, (StudySession{9, "S", 0, 3, "c", std::nullopt, {}, {}}));
 }
 
+// Row after row into one record, as a statement's rows are read in place: nothing of an
+// earlier row stays behind, and the column positions found from the first row serve the rest.
+TEST(RecordsFromRowViews, OneRecordServesRowAfterRow) {
+  const std::vector<std::string> names = {
+      "created_at", "updated_at", "language", "labels", "favorite", "date", "text", "title", "id"};
+  using database::SqlType;
+  using database::SqlValueView;
+  auto text = [](std::string_view bytes) { return SqlValueView{SqlType::text, 0, 0, bytes}; };
+  auto integer = [](std::int64_t value) { return SqlValueView{SqlType::integer, value, 0, {}}; };
+  const std::string long_text(100, 'x');
+  const std::vector<std::vector<SqlValueView>> rows = {
+      {text("c"), text("u"), text("md"), text(long_text), integer(1), text("d"), text(long_text),
+       text("T"), integer(7)},
+      {{}, {}, {}, {}, {}, {}, text("short"), {}, {}},
+      {text("c2"), text("u2"), text("md"), text(""), integer(0), text("d2"), text("t2"), text("T2"),
+       integer(2147483647)},
+  };
+  const Note expected[] = {{7, "T", long_text, "d", true, long_text, "md", "u", "c"},
+                           {0, "", "short", "", false, "", "", "", ""},
+                           {2147483647, "T2", "t2", "d2", false, "", "md", "u2", "c2"}};
+  Note note;
+  ColumnPositions columns;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    auto read = note_from_row(database::RowView(names, rows[i]), columns, note);
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_EQ(note, expected[i]) << i;
+  }
+
+  // The same checks and texts as for a copied row; the first failing field in declaration
+  // order is named.
+  std::vector<SqlValueView> bad = rows[0];
+  bad[6] = text("ok\xff");               // text
+  bad[4] = {SqlType::real, 0, 1.5, {}};  // favorite
+  auto failed = note_from_row(database::RowView(names, bad), columns, note);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text,
+            "error occurred while decoding column \"text\": invalid utf-8 sequence of 1 bytes "
+            "from index 2");
+  bad[8] = integer(-2147483649LL);  // id
+  failed = note_from_row(database::RowView(names, bad), columns, note);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text,
+            "error occurred while decoding column \"id\": out of range integral type conversion "
+            "attempted");
+
+  const std::vector<std::string> without_date = {"id", "title", "text"};
+  ColumnPositions fewer;
+  const std::vector<SqlValueView> three = {integer(2), text("T2"), text("t2")};
+  failed = note_from_row(database::RowView(without_date, three), fewer, note);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().text, "no column found for name: date");
+
+  // An optional text goes from present to absent and back.
+  Card card;
+  ColumnPositions card_columns;
+  const std::vector<std::string> card_names = {"id",           "session_id",   "title",
+                                               "hint",         "description",  "example",
+                                               "learn_status", "session_count"};
+  const std::vector<SqlValueView> card_rows[] = {
+      {integer(1), integer(2), text("Q"), text("h"), text("A"), text("e"), text("Learned"),
+       integer(4)},
+      {{}, {}, text("Q2"), text(""), text("A2"), text(""), {}, integer(-1)}};
+  const Card expected_cards[] = {{1, 2, "Q", "h", "A", "e", "Learned", 4},
+                                 {std::nullopt, std::nullopt, "Q2", "", "A2", "", "", -1}};
+  for (std::size_t i = 0; i < 2; ++i) {
+    auto read = card_from_row(database::RowView(card_names, card_rows[i]), card_columns, card);
+    ASSERT_TRUE(read) << read.error().text;
+    EXPECT_EQ(card, expected_cards[i]) << i;
+  }
+}
+
 TEST(Utf8Failure, NamesTheSequenceAndItsIndex) {
   const std::pair<std::string, std::string> cases[] = {
       {"\x80", "invalid utf-8 sequence of 1 bytes from index 0"},

@@ -41,4 +41,8 @@ std::string note_debug(const Note& note) {
 
 Result<Note> note_from_row(const database::Row& row) { return read_record_row(row, note_fields); }
 
+Result<void> note_from_row(const database::RowView& row, ColumnPositions& columns, Note& note) {
+  return read_record_row(row, note_fields, columns, note);
+}
+
 }  // namespace ornifen::models

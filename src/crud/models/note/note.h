@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/result.h"
+#include "crud/models/row_reading.h"
 #include "database/sql.h"
 
 namespace ornifen::models {
@@ -40,5 +41,7 @@ std::string note_debug(const Note& note);
 
 // A row of table `note`, columns found by name.
 Result<Note> note_from_row(const database::Row& row);
+// The same in place, for row after row of one statement: `note` keeps its buffers.
+Result<void> note_from_row(const database::RowView& row, ColumnPositions& columns, Note& note);
 
 }  // namespace ornifen::models

@@ -1,5 +1,6 @@
 #include "crud/models/note/note_commands.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -31,6 +32,17 @@ static_assert(note_update_sql.size() == 132);
 constexpr std::string_view save_failed = "Failed to save note: ";
 constexpr std::string_view delete_failed = "Failed to delete note: ";
 constexpr std::string_view select_failed = "Failed to select note: ";
+
+// The note list grows in large steps: each step moves what is written into fresh memory, and
+// touching fresh pages for the first time costs more than writing them, so the fewer and
+// larger the steps, the better. A note longer than the room left is still appended whole.
+constexpr std::size_t note_list_room = 64 * 1024;
+constexpr std::size_t note_list_growth = 4;
+
+void make_room_for_a_note(std::string& text) {
+  if (text.capacity() - text.size() >= note_list_room) return;
+  text.reserve(std::max(text.capacity() * note_list_growth, text.size() + note_list_room));
+}
 
 database::SqlValue favorite_value(bool favorite) { return database::sql_integer(favorite ? 1 : 0); }
 
@@ -75,16 +87,23 @@ asio::awaitable<Result<std::uint64_t>> note_delete(database::DatabasePool pool, 
 asio::awaitable<Result<std::string>> note_select(database::DatabasePool pool) {
   constexpr std::string_view label = "Note select rs.";
   console::trace("src/crud/models/note:89:5", debug_quoted(label), debug_quoted(label));
-  database::Statement statement{std::string(note_select_all_sql), {}};
-  auto result = co_await pool.execute(std::move(statement));
-  if (!result) co_return error_with_prefix(select_failed, result.error());
-  auto notes = read_rows<Note>(*result, &note_from_row);
-  if (!notes) co_return error_with_prefix(select_failed, notes.error());
+  // Each row is read and written out while the connection's worker steps it: one note's
+  // buffers serve every row, and no row is kept.
   std::string text = "[";
-  for (std::size_t i = 0; i < notes->size(); ++i) {
-    if (i > 0) text += ',';
-    note_to_json((*notes)[i], text);
-  }
+  Note note;
+  ColumnPositions columns;
+  const database::RowVisitor write_note = [&](const database::RowView& row) -> Result<void> {
+    if (auto read = note_from_row(row, columns, note); !read) return read;
+    make_room_for_a_note(text);
+    if (text.size() > 1) text += ',';
+    note_to_json(note, text);
+    return {};
+  };
+  const database::UnitOfWork work = [&](database::StatementRunner& db) {
+    return db.visit_rows(database::Statement(std::string(note_select_all_sql)), write_note);
+  };
+  auto done = co_await pool.run_batch(work);
+  if (!done) co_return error_with_prefix(select_failed, done.error());
   text += ']';
   co_return text;
 }

@@ -82,4 +82,8 @@ std::string card_debug(const Card& card) {
 
 Result<Card> card_from_row(const database::Row& row) { return read_record_row(row, card_fields); }
 
+Result<void> card_from_row(const database::RowView& row, ColumnPositions& columns, Card& card) {
+  return read_record_row(row, card_fields, columns, card);
+}
+
 }  // namespace ornifen::models

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "crud/models/row_reading.h"
 #include "database/sql.h"
 
 namespace ornifen::models {
@@ -53,5 +54,7 @@ std::string card_debug(const Card& card);
 
 // A row of table `cards`, columns found by name.
 Result<Card> card_from_row(const database::Row& row);
+// The same in place, for row after row of one statement: `card` keeps its buffers.
+Result<void> card_from_row(const database::RowView& row, ColumnPositions& columns, Card& card);
 
 }  // namespace ornifen::models

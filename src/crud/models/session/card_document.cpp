@@ -112,9 +112,9 @@ Fault invalid_type(const toml::node& node, std::vector<std::string> keys, std::s
 }
 
 // A table's entries in the order in which their keys stand in the document.
-std::vector<std::pair<const toml::key*, const toml::node*>> in_document_order(
-    const toml::table& table) {
-  std::vector<std::pair<const toml::key*, const toml::node*>> entries;
+std::vector<std::pair<const toml::key*, toml::node*>> in_document_order(toml::table& table) {
+  std::vector<std::pair<const toml::key*, toml::node*>> entries;
+  entries.reserve(table.size());
   for (auto&& [key, value] : table) entries.emplace_back(&key, &value);
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
     return a.first->source().begin < b.first->source().begin;
@@ -137,17 +137,40 @@ std::string* field_of(RawCard& card, std::size_t index) {
   }
 }
 
-Read<RawCard> card_from_table(const toml::table& table, const std::vector<std::string>& keys) {
+// The strings are moved out of the parsed document, which is read once and then dropped; a
+// fault names only values that were not moved.
+std::string taken_string(toml::node& node) { return std::move(node.as_string()->get()); }
+
+// The card, when each of its fields stands in the table as a string, whatever else the table
+// holds: the common case, read without ordering the table's entries.
+std::optional<RawCard> card_with_every_field(toml::table& table) {
+  toml::node* fields[4];
+  for (std::size_t index = 0; index < 4; ++index) {
+    fields[index] = table.get(kFieldNames[index]);
+    if (fields[index] == nullptr || !fields[index]->is_string()) return std::nullopt;
+  }
+  RawCard card;
+  for (std::size_t index = 0; index < 4; ++index)
+    *field_of(card, index) = taken_string(*fields[index]);
+  return card;
+}
+
+// The first fault in document order decides the report, so a table that is not a plain card
+// is read entry by entry in that order.
+Read<RawCard> card_from_table(toml::table& table, const std::vector<std::string>& keys) {
+  if (std::optional<RawCard> card = card_with_every_field(table)) return std::move(*card);
   RawCard card;
   bool given[4] = {false, false, false, false};
   for (const auto& [key, value] : in_document_order(table)) {
     const auto* name = std::find(std::begin(kFieldNames), std::end(kFieldNames), key->str());
     if (name == std::end(kFieldNames)) continue;  // not a card field: skipped, whatever it holds
     const std::size_t index = static_cast<std::size_t>(name - std::begin(kFieldNames));
-    std::vector<std::string> field_keys = keys;
-    field_keys.emplace_back(key->str());
-    if (!value->is_string()) return invalid_type(*value, std::move(field_keys), "a string");
-    *field_of(card, index) = value->as_string()->get();
+    if (!value->is_string()) {
+      std::vector<std::string> field_keys = keys;
+      field_keys.emplace_back(key->str());
+      return invalid_type(*value, std::move(field_keys), "a string");
+    }
+    *field_of(card, index) = taken_string(*value);
     given[index] = true;
   }
   for (std::size_t index = 0; index < 4; ++index) {
@@ -158,7 +181,7 @@ Read<RawCard> card_from_table(const toml::table& table, const std::vector<std::s
   return card;
 }
 
-Read<RawCard> card_from_array(const toml::array& array, const std::vector<std::string>& keys) {
+Read<RawCard> card_from_array(toml::array& array, const std::vector<std::string>& keys) {
   RawCard card;
   for (std::size_t index = 0; index < 4; ++index) {
     if (index >= array.size()) {
@@ -166,14 +189,14 @@ Read<RawCard> card_from_array(const toml::array& array, const std::vector<std::s
                    "invalid length " + std::to_string(array.size()) +
                        ", expected struct RawCard with 4 elements"};
     }
-    const toml::node& element = *array.get(index);
+    toml::node& element = *array.get(index);
     if (!element.is_string()) return invalid_type(element, keys, "a string");
-    *field_of(card, index) = element.as_string()->get();
+    *field_of(card, index) = taken_string(element);
   }
   return card;
 }
 
-Read<RawCard> card_from_node(const toml::node& node, const std::vector<std::string>& keys) {
+Read<RawCard> card_from_node(toml::node& node, const std::vector<std::string>& keys) {
   switch (node.type()) {
     case toml::node_type::table:
       return card_from_table(*node.as_table(), keys);
@@ -189,14 +212,15 @@ Read<RawCard> card_from_node(const toml::node& node, const std::vector<std::stri
   }
 }
 
-Read<CardDocument> document_from_table(const toml::table& root) {
+Read<CardDocument> document_from_table(toml::table& root) {
   CardDocument document;
   for (const auto& [key, value] : in_document_order(root)) {
     const std::vector<std::string> keys{std::string(key->str())};
-    const toml::array* list = value->as_array();
+    toml::array* list = value->as_array();
     if (list == nullptr) return invalid_type(*value, keys, "a sequence");
     CardList entry{std::string(key->str()), {}};
-    for (const toml::node& element : *list) {
+    entry.cards.reserve(list->size());
+    for (toml::node& element : *list) {
       Read<RawCard> card = card_from_node(element, keys);
       if (auto* fault = std::get_if<Fault>(&card)) return std::move(*fault);
       entry.cards.push_back(std::move(std::get<RawCard>(card)));

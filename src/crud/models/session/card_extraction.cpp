@@ -18,17 +18,22 @@ constexpr std::string_view kFailedAt = "src/crud/models/session:254:25";
 constexpr std::string_view kCardAt = "src/crud/models/session:261:25";
 constexpr std::string_view kNoCardAt = "src/crud/models/session:265:21";
 
-// Traces a text literal as itself: `"text" = "text"`.
-void trace_literal(std::string_view location, std::string_view text) {
-  const std::string quoted = debug_quoted(text);
-  console::trace(location, quoted, quoted);
-}
+// The literals traced as themselves (`"text" = "text"`), in their debug form: none of them
+// holds a character that the form escapes, so it is the text between double quotes.
+constexpr std::string_view kParsedLiteral = "\"Successfully parsed TOML block\"";
+constexpr std::string_view kFailedLiteral = "\"Failed to parse TOML block\"";
+constexpr std::string_view kCardLiteral = "\"Processing parsed card\"";
+constexpr std::string_view kNoCardLiteral = "\"No 'card' section found in the TOML block\"";
 
+// A note may hold thousands of cards, each traced twice: the lines go out through one batch,
+// in order, with few writes.
 class CardCollector final : public CodeBlockVisitor {
  public:
+  explicit CardCollector(console::LineBatch& lines) : lines_(lines) {}
+
   void on_code_block_start(const CodeBlockStart& start) override {
     if (start.fenced && start.info == "toml") {
-      console::progress("Found TOML code block, starting to accumulate content...");
+      lines_.progress("Found TOML code block, starting to accumulate content...");
       in_card_block_ = true;
     }
   }
@@ -38,30 +43,34 @@ class CardCollector final : public CodeBlockVisitor {
   }
 
   bool on_code_block_end() override {
-    console::progress("TOML block ended, accumulated content: " + buffer_);
+    lines_.progress_into([&](std::string& out) {
+      out += "TOML block ended, accumulated content: ";
+      out += buffer_;
+    });
     Result<CardDocument> document = read_card_document(buffer_);
     if (!document) {
       const std::string& report = document.error().text;
-      trace_literal(kFailedAt, "Failed to parse TOML block");
-      console::trace(kFailedAt, "error_report", debug_quoted(report));
+      lines_.trace(kFailedAt, kFailedLiteral, kFailedLiteral);
+      lines_.trace_into(kFailedAt, "error_report",
+                        [&](std::string& out) { append_debug_quoted(out, report); });
       failure_ = Error{"Failed to parse TOML: " + report};
       return false;
     }
-    trace_literal(kParsedAt, "Successfully parsed TOML block");
-    console::trace_into(kParsedAt, "&parsed",
-                        [&](std::string& out) { append_card_document_debug(out, *document); });
+    lines_.trace(kParsedAt, kParsedLiteral, kParsedLiteral);
+    lines_.trace_into(kParsedAt, "&parsed",
+                      [&](std::string& out) { append_card_document_debug(out, *document); });
     bool has_card_key = false;
-    for (const CardList& entry : *document) {
+    for (CardList& entry : *document) {
       if (entry.key != "card") continue;
       has_card_key = true;
-      for (const RawCard& card : entry.cards) {
-        trace_literal(kCardAt, "Processing parsed card");
-        console::trace_into(kCardAt, "card",
-                            [&](std::string& out) { append_raw_card_debug(out, card); });
-        cards_.push_back(card);
+      for (RawCard& card : entry.cards) {
+        lines_.trace(kCardAt, kCardLiteral, kCardLiteral);
+        lines_.trace_into(kCardAt, "card",
+                          [&](std::string& out) { append_raw_card_debug(out, card); });
+        cards_.push_back(std::move(card));
       }
     }
-    if (!has_card_key) trace_literal(kNoCardAt, "No 'card' section found in the TOML block");
+    if (!has_card_key) lines_.trace(kNoCardAt, kNoCardLiteral, kNoCardLiteral);
     buffer_.clear();
     in_card_block_ = false;
     return true;
@@ -69,12 +78,16 @@ class CardCollector final : public CodeBlockVisitor {
 
   Result<std::vector<RawCard>> finish() && {
     if (failure_) return std::move(*failure_);
-    console::progress("Markdown parsing complete, found " + std::to_string(cards_.size()) +
-                      " cards.");
+    lines_.progress_into([&](std::string& out) {
+      out += "Markdown parsing complete, found ";
+      out += std::to_string(cards_.size());
+      out += " cards.";
+    });
     return std::move(cards_);
   }
 
  private:
+  console::LineBatch& lines_;
   bool in_card_block_ = false;
   std::string buffer_;
   std::vector<RawCard> cards_;
@@ -84,8 +97,9 @@ class CardCollector final : public CodeBlockVisitor {
 }  // namespace
 
 Result<std::vector<RawCard>> extract_cards(std::string_view markdown) {
-  console::progress("Starting Markdown parsing...");
-  CardCollector collector;
+  console::LineBatch lines;
+  lines.progress("Starting Markdown parsing...");
+  CardCollector collector(lines);
   visit_code_blocks(markdown, collector);
   return std::move(collector).finish();
 }

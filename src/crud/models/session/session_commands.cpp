@@ -1,7 +1,9 @@
 #include "crud/models/session/session_commands.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/console.h"
 #include "crud/models/note/note.h"
@@ -136,11 +138,21 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
     if (!inserted) return std::move(inserted).error();
     const std::int64_t session_id = inserted->last_insert_rowid;
     failed_step = card_save_failed;
+    // One statement for every card, its texts overwritten in place: after the first few cards
+    // storing a card allocates nothing.
+    database::Statement insert =
+        statement(card_insert_sql, database::sql_integer(session_id), database::SqlText{},
+                  database::SqlText{}, database::SqlText{}, database::SqlText{},
+                  database::sql_text(not_started));
+    auto set_text = [&insert](std::size_t position, const std::string& text) {
+      std::get<database::SqlText>(insert.parameters[position]).bytes.assign(text);
+    };
     for (const RawCard& card : *cards) {
-      auto saved = db.execute(statement(
-          card_insert_sql, database::sql_integer(session_id), database::sql_text(card.title),
-          database::sql_text(card.hint), database::sql_text(card.description),
-          database::sql_text(card.example), database::sql_text(not_started)));
+      set_text(1, card.title);
+      set_text(2, card.hint);
+      set_text(3, card.description);
+      set_text(4, card.example);
+      auto saved = db.execute(insert);
       if (!saved) return std::move(saved).error();
     }
     failed_step = session_create_failed;  // what remains is the commit
@@ -153,23 +165,34 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
 
 asio::awaitable<Result<StudySession>> start_study_session(database::DatabasePool pool,
                                                           std::int32_t id) {
-  auto session = the_only_row<StudySession>(
-      co_await pool.execute(statement(session_select_by_id_sql, database::sql_integer(id))),
-      &study_session_from_row);
-  if (!session) co_return error_with_prefix(note_fetch_failed, session.error());
-  session->session_count = wrapping_add(session->session_count, 1);
+  // The session and then its cards, read on the connection's worker in one go; each card is
+  // read straight from its row.
+  std::optional<Result<StudySession>> session;
+  std::vector<Card> cards;
+  ColumnPositions card_columns;
+  const database::RowVisitor read_card = [&](const database::RowView& row) {
+    return card_from_row(row, card_columns, cards.emplace_back());
+  };
+  const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
+    session = the_only_row<StudySession>(
+        db.execute(statement(session_select_by_id_sql, database::sql_integer(id))),
+        &study_session_from_row);
+    if (!*session) return {};
+    return db.visit_rows(statement(cards_by_session_sql, database::sql_integer(id)), read_card);
+  };
+  auto read = co_await pool.run_batch(work);
+  if (!session) co_return error_with_prefix(note_fetch_failed, read.error());  // not acquired
+  if (!*session) co_return error_with_prefix(note_fetch_failed, session->error());
+  if (!read) co_return error_with_prefix(cards_fetch_failed, read.error());
+  StudySession& started = session->value();
+  started.session_count = wrapping_add(started.session_count, 1);
 
-  auto rows = co_await pool.execute(statement(cards_by_session_sql, database::sql_integer(id)));
-  if (!rows) co_return error_with_prefix(cards_fetch_failed, rows.error());
-  auto cards = read_rows<Card>(*rows, &card_from_row);
-  if (!cards) co_return error_with_prefix(cards_fetch_failed, cards.error());
-
-  auto run = select_run_cards(std::move(cards).value(), session->session_count, session->bag_size);
+  auto run = select_run_cards(std::move(cards), started.session_count, started.bag_size);
   if (!run) co_return std::move(run).error();
-  session->cards_bag = std::move(run->bag);
-  session->cards = std::move(run->cards);
-  session->latest_run = utc_now_text();
-  co_return std::move(session).value();
+  started.cards_bag = std::move(run->bag);
+  started.cards = std::move(run->cards);
+  started.latest_run = utc_now_text();
+  co_return std::move(started);
 }
 
 asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include "combined_output.h"
+#endif
+
 namespace ornifen::models {
 namespace {
 
@@ -19,11 +23,11 @@ struct Output {
 };
 
 Output run(std::string_view markdown) {
-  testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
   Result<std::vector<RawCard>> result = extract_cards(markdown);
-  std::string out = testing::internal::GetCapturedStdout();
-  std::string err = testing::internal::GetCapturedStderr();
+  std::string out = ::testing::internal::GetCapturedStdout();
+  std::string err = ::testing::internal::GetCapturedStderr();
   return {std::move(result), std::move(out), std::move(err)};
 }
 
@@ -66,7 +70,7 @@ struct FoundCase {
 
 void PrintTo(const FoundCase& found, std::ostream* out) { *out << found.name; }
 
-class FindsCards : public testing::TestWithParam<FoundCase> {};
+class FindsCards : public ::testing::TestWithParam<FoundCase> {};
 
 TEST_P(FindsCards, ReturnsTheCardsInNoteOrder) {
   Output output = run(GetParam().markdown);
@@ -79,7 +83,7 @@ TEST_P(FindsCards, ReturnsTheCardsInNoteOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Notes, FindsCards,
-    testing::Values(
+    ::testing::Values(
         FoundCase{"NoCodeBlocks", "# Title\n\nSome *text* and `code`.\n", {}},
         FoundCase{"OtherInfoString", "```rust\n[[card]]\ntitle = 1\n```\n", {}},
         FoundCase{"IndentedBlock", "Text\n\n    [[card]]\n    title = 1\n", {}},
@@ -149,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {one_card("a\xEF\xBF\xBD"
                             "b")}},
         FoundCase{"NonAsciiTexts", fenced("toml", one_card_toml("café ☕")), {one_card("café ☕")}}),
-    [](const testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FoundCase>& info) { return std::string(info.param.name); });
 
 struct FailureCase {
   const char* name;
@@ -159,7 +163,7 @@ struct FailureCase {
 
 void PrintTo(const FailureCase& failure, std::ostream* out) { *out << failure.name; }
 
-class RefusesCards : public testing::TestWithParam<FailureCase> {};
+class RefusesCards : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(RefusesCards, ReturnsTheErrorReportAlone) {
   Output output = run(GetParam().markdown);
@@ -170,7 +174,7 @@ TEST_P(RefusesCards, ReturnsTheErrorReportAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Notes, RefusesCards,
-    testing::Values(
+    ::testing::Values(
         FailureCase{"SingleTableInsteadOfArray",
                     fenced("toml", "[card]\ntitle = \"a\"\nhint = \"h\"\n"),
                     "TOML parse error at line 1, column 1\n"
@@ -194,6 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
             "2 | title = 5\n"
             "  |         ^\n"
             "invalid type: integer `5`, expected a string\n"},
+        FailureCase{
+            "FirstFaultInDocumentOrder",
+            fenced("toml", "[[card]]\nexample = 1\nhint = \"h\"\ntitle = 2\ndescription = \"d\"\n"),
+            "TOML parse error at line 2, column 11\n"
+            "  |\n"
+            "2 | example = 1\n"
+            "  |           ^\n"
+            "invalid type: integer `1`, expected a string\n"},
         FailureCase{"ShortArray", fenced("toml", "card = [[\"a\", \"b\", \"c\"]]\n"),
                     "TOML parse error at line 1, column 9\n"
                     "  |\n"
@@ -256,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "1 | card = 7\n"
                     "  |        ^\n"
                     "invalid type: integer `7`, expected a sequence\n"}),
-    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(ExtractCardsOutput, NoteWithoutCodeBlocksWritesOnlyStartAndEnd) {
   Output output = run("Just text.\n");
@@ -360,6 +372,30 @@ TEST(ExtractCardsOutput, FailingBlockTracesTheReportAndStops) {
             "[src/crud/models/session:254:25] error_report = \"TOML parse error at line 1, column "
             "1\\n  |\\n1 | [card]\\n  | ^^^^^^\\ninvalid type: map, expected a sequence\\n\"\n");
 }
+
+#ifndef _WIN32
+// In a terminal or a log that takes both streams, each block's traces stand between its
+// progress lines and the next block's.
+TEST(ExtractCardsOutput, LinesOfBothStreamsKeepTheirOrderWhenShownTogether) {
+  const std::string note = fenced("toml", one_card_toml("a")) + fenced("toml", one_card_toml("b"));
+  const Output apart = run(note);
+  const std::string together =
+      ornifen::testing::combined_output([&] { ASSERT_TRUE(extract_cards(note).ok()); });
+
+  const std::size_t second_block_out =
+      apart.out.find("Found TOML", 1 + apart.out.find("Found TOML"));
+  const std::string parsed_ok = "[src/crud/models/session:250:25] \"Successfully parsed";
+  const std::size_t second_block_err = apart.err.find(parsed_ok, 1);
+  const std::size_t summary = apart.out.find("Markdown parsing complete");
+  ASSERT_NE(second_block_out, std::string::npos);
+  ASSERT_NE(second_block_err, std::string::npos);
+  ASSERT_NE(summary, std::string::npos);
+  EXPECT_EQ(together, apart.out.substr(0, second_block_out) +
+                          apart.err.substr(0, second_block_err) +
+                          apart.out.substr(second_block_out, summary - second_block_out) +
+                          apart.err.substr(second_block_err) + apart.out.substr(summary));
+}
+#endif
 
 // The sample note that a fresh database holds: its text is the string literal of the second
 // seed insert, with the script's CR LF line ends.

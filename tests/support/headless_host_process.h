@@ -3,7 +3,6 @@
 // its standard output (where progress lines stand between them).
 #pragma once
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -13,46 +12,18 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <vector>
 
-extern "C" char** environ;
+#include "headless_host_child.h"
 
 namespace ornifen::testing_support {
 
 class HeadlessHostProcess {
  public:
   HeadlessHostProcess(const std::string& executable, const std::filesystem::path& data_home) {
-    // Everything the child needs is made before the fork: after it, only exec follows.
-    std::vector<std::string> environment{"XDG_DATA_HOME=" + data_home.string()};
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      if (std::string_view(*entry).rfind("XDG_DATA_HOME=", 0) != 0)
-        environment.emplace_back(*entry);
-    }
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    std::string program = executable;
-    char* argv[] = {program.data(), nullptr};
-    const int null_fd = open("/dev/null", O_WRONLY);
-    int to_child[2];
-    int from_child[2];
-    if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(to_child[0], STDIN_FILENO);
-      dup2(from_child[1], STDOUT_FILENO);
-      dup2(null_fd, STDERR_FILENO);  // the traces are not looked at here
-      close(to_child[1]);
-      close(from_child[0]);
-      execve(program.c_str(), argv, envp.data());
-      _exit(127);
-    }
-    close(null_fd);
-    close(to_child[0]);
-    close(from_child[1]);
-    input_ = to_child[1];
-    output_ = from_child[0];
+    const ChildPipes child = start_with_data_home(executable, data_home);
+    pid_ = child.pid;
+    input_ = child.input;
+    output_ = child.output;
   }
 
   HeadlessHostProcess(const HeadlessHostProcess&) = delete;
