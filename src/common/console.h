@@ -15,6 +15,18 @@ void progress(std::string_view line);
 // `line` itself, so a long line is never copied.
 void progress_in_place(std::string& line);
 
+// One line of standard output written in parts, so that a long line needs no buffer of its
+// whole length. It holds the output lock from construction to destruction, so no other line
+// comes between its parts; the destructor writes the line end and flushes.
+class ProgressLine {
+ public:
+  ProgressLine();
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+  ~ProgressLine();
+  void write(std::string_view part);
+};
+
 // Like progress, but tells why the line could not be written (a pipe whose reader has
 // gone, a full disk). A process without standard output drops the line and succeeds.
 std::error_code progress_checked(std::string_view line);

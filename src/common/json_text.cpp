@@ -30,9 +30,14 @@ bool all_ascii(const unsigned char* bytes) {
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
-  static constexpr char hex_digits[] = "0123456789abcdef";
   out.reserve(out.size() + text.size() + 2);
   out += '"';
+  append_json_escaped(out, text);
+  out += '"';
+}
+
+void append_json_escaped(std::string& out, std::string_view text) {
+  static constexpr char hex_digits[] = "0123456789abcdef";
   const char* run = text.data();
   const char* end = text.data() + text.size();
   for (const char* at = run; at != end; ++at) {
@@ -50,7 +55,6 @@ void append_json_string(std::string& out, std::string_view text) {
     }
   }
   out.append(run, static_cast<std::size_t>(end - run));
-  out += '"';
 }
 
 bool is_utf8(std::string_view text) {

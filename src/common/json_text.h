@@ -11,6 +11,9 @@ namespace ornifen {
 
 // Appends `text` between double quotes, escaped.
 void append_json_string(std::string& out, std::string_view text);
+// Appends `text` escaped, without the quotes: a long text may be written part by part, as
+// only single bytes are ever escaped.
+void append_json_escaped(std::string& out, std::string_view text);
 
 // Whether `bytes` are well-formed UTF-8 (no overlong forms, surrogates or code points above
 // U+10FFFF).

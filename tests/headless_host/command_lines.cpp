@@ -5,6 +5,7 @@
 
 #include "bridge/call_json.h"
 #include "common/console.h"
+#include "common/json_text.h"
 #include "lib/commands/dispatch_command.h"
 
 namespace ornifen::headless {
@@ -23,15 +24,28 @@ asio::any_io_executor CommandLineServer::command_executor() {
 
 void CommandLineServer::write_reply(const Json& id, bool ok, const bridge::ReplyValue& value) {
   constexpr int compact = -1;
-  // The reply is written into the line once, escaped once when it is a text.
-  std::string line;
-  line.reserve(value.bytes().size() + value.bytes().size() / 8 + 64);
-  line += "{\"id\":";
+  std::string line = "{\"id\":";
   line += id.dump(compact, ' ', false, Json::error_handler_t::replace);
   line += ok ? ",\"ok\":" : ",\"err\":";
-  value.append_json(line);
-  line += '}';
-  console::progress_in_place(line);
+  const std::string& bytes = value.bytes();
+  if (!value.is_text() || bytes.size() <= kReplyPart || !is_utf8(bytes)) {
+    // The reply is written into the line once, escaped once when it is a text.
+    line.reserve(line.size() + bytes.size() + bytes.size() / 8 + 8);
+    value.append_json(line);
+    line += '}';
+    console::progress_in_place(line);
+    return;
+  }
+  // A long text (a list of many notes) is escaped part by part into one small buffer: a
+  // buffer of the whole line would cost more in fresh memory than the escaping itself.
+  console::ProgressLine out;
+  line += '"';
+  for (std::size_t at = 0; at < bytes.size(); at += kReplyPart) {
+    append_json_escaped(line, std::string_view(bytes).substr(at, kReplyPart));
+    out.write(line);
+    line.clear();
+  }
+  out.write("\"}");
 }
 
 void CommandLineServer::serve(std::string_view line) {

@@ -31,6 +31,8 @@ class CommandLineServer : public bridge::CommandHost {
 
  private:
   void write_reply(const bridge::Json& id, bool ok, const bridge::ReplyValue& value);
+  // The size of the pieces in which a long text reply is escaped and written.
+  static constexpr std::size_t kReplyPart = 64 * 1024;
 
   bridge::ManagedState state_;
   std::mutex mutex_;

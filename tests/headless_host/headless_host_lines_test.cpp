@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 struct HostRun {
   int status = -1;
   std::map<int, json> replies;  // by request id
+  std::map<int, std::string> reply_lines;
   std::vector<std::string> other_lines;
 };
 
@@ -48,6 +49,7 @@ class HeadlessHostLines : public ::testing::Test {
         EXPECT_FALSE(result.replies.count(reply["id"].get<int>())) << "answered twice: " << line;
         EXPECT_EQ(line.rfind("{\"id\":", 0), 0u) << line;
         result.replies[reply["id"].get<int>()] = reply;
+        result.reply_lines[reply["id"].get<int>()] = line;
       } else {
         result.other_lines.push_back(line);
       }
@@ -101,6 +103,37 @@ TEST_F(HeadlessHostLines, NotesPersistInTheDatabaseFileAcrossRuns) {
   EXPECT_EQ(notes[0]["title"], "renamed");
   EXPECT_EQ(notes[0]["text"], "x\\y");
   EXPECT_EQ(notes[0]["created_at"], "2024-08-29 13:51:26");  // kept from the seed
+}
+
+// A reply of several hundred kilobytes, written in parts, with escapes and multi-byte
+// characters everywhere (so at every boundary between parts), while other replies are
+// written at the same time: each line is whole and byte for byte the compact JSON form.
+TEST_F(HeadlessHostLines, ALongReplyIsOneLineInTheCompactForm) {
+  std::string text;
+  while (text.size() < 300'000) text += "a\"b\\c\nd\x01\x7f\xc3\xa9\xe6\x97\xa5\t";
+  json note = {
+      {"id", 0},           {"title", "long"}, {"text", text},           {"date", "d"},
+      {"favorite", false}, {"labels", ""},    {"language", "markdown"}, {"updated_at", "u"},
+      {"created_at", "c"}};
+  HostRun stored =
+      run({json{{"id", 1}, {"cmd", "note_insert"}, {"args", {{"note", note}}}}.dump()});
+  ASSERT_EQ(stored.replies[1]["ok"], "3");
+  std::vector<std::string> lines;
+  for (int id = 10; id < 16; ++id) {
+    lines.push_back(R"({"id":)" + std::to_string(id) + R"(,"cmd":"note_select","args":{}})");
+    lines.push_back(R"({"id":)" + std::to_string(id + 10) +
+                    R"(,"cmd":"note_delete","args":{"id":99}})");
+  }
+  HostRun result = run(lines);
+  EXPECT_EQ(result.status, 0);
+  ASSERT_EQ(result.replies.size(), lines.size());
+  for (int id = 10; id < 16; ++id) {
+    const json& reply = result.replies[id];
+    ASSERT_TRUE(reply["ok"].is_string()) << id;
+    EXPECT_EQ(json::parse(reply["ok"].get<std::string>())[0]["text"], text) << id;
+    EXPECT_EQ(result.reply_lines[id], reply.dump()) << id;
+    EXPECT_EQ(result.reply_lines[id + 10], R"({"id":)" + std::to_string(id + 10) + R"(,"ok":0})");
+  }
 }
 
 TEST_F(HeadlessHostLines, RefusesLinesNestedTooDeepAndAnswersTheNext) {
