@@ -85,7 +85,7 @@ class BridgeReply {
   }
 
   // A large text that is UTF-8, or large JSON text, waits for the relay to fetch it from the
-  // app scheme: the envelope says where, {"bodyAt": path, "bodyIs": "text" or "json"}, in
+  // app scheme: the envelope says where, {"bodyAt": address, "bodyIs": "text" or "json"}, in
   // place of the body. Anything else is the body itself.
   void deliver(bool ok, bridge::ReplyValue value) {
     const bool large = value.bytes().size() >= kPickupReplySize;
@@ -94,7 +94,8 @@ class BridgeReply {
       const std::string path = reply_pickups().deposit(
           {value.take_bytes(), is_text ? "text/plain; charset=utf-8" : "application/json"});
       forget_later(path);
-      send_envelope(ok, {{"bodyAt", jsc_value_new_string(context_, path.c_str())},
+      const std::string address = std::string(kAppOrigin) + path;
+      send_envelope(ok, {{"bodyAt", jsc_value_new_string(context_, address.c_str())},
                          {"bodyIs", jsc_value_new_string(context_, is_text ? "text" : "json")}});
       return;
     }
