@@ -51,6 +51,8 @@ class ReplyValue {
   bool is_text() const { return is_text_; }
   // The text itself, or the JSON text.
   const std::string& bytes() const { return bytes_; }
+  // Takes the text or JSON text out, leaving the value empty.
+  std::string take_bytes() { return std::move(bytes_); }
 
   // Appends the value as JSON: a text as a JSON string, JSON text as it is.
   void append_json(std::string& out) const {

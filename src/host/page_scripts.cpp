@@ -104,11 +104,21 @@ std::string_view bridge_relay_script() {
       }
     }
     var sent = own ? data.text : { frame: String(event.origin), call: data.text };
-    channel.postMessage(sent).then(function (reply) {
-      answer({ reply: reply });
-    }, function (error) {
+    function fail(error) {
       answer({ error: error && error.message ? error.message : String(error) });
-    });
+    }
+    channel.postMessage(sent).then(function (reply) {
+      if (!reply || typeof reply !== 'object' || typeof reply.bodyAt !== 'string') {
+        answer({ reply: reply });
+        return;
+      }
+      // A large body waits at an address of the application's own origin, to be read once.
+      fetch(reply.bodyAt, { cache: 'no-store' }).then(function (response) {
+        return reply.bodyIs === 'json' ? response.json() : response.text();
+      }).then(function (body) {
+        answer({ reply: { status: reply.status, contentType: reply.contentType, body: body } });
+      }, fail);
+    }, fail);
   });
 })();
 )js";

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <utility>
 
 #include "assets/asset_resolver.h"
@@ -11,6 +13,8 @@
 #include "common/json_text.h"
 #include "host/app_origin.h"
 #include "host/page_scripts.h"
+#include "host/reply_pickups.h"
+#include "platform/free_memory.h"
 
 #ifdef ORNIFEN_WINDOW_AUTOMATION
 #include "host/webkit_automation.h"
@@ -52,7 +56,7 @@ class BridgeReply {
     g_idle_add(
         [](gpointer data) -> gboolean {
           std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
-          delivery->reply->deliver(delivery->ok, delivery->value);
+          delivery->reply->deliver(delivery->ok, std::move(delivery->value));
           return G_SOURCE_REMOVE;
         },
         delivery);
@@ -80,24 +84,54 @@ class BridgeReply {
     return jsc_value_new_from_json(context_, bytes.c_str());
   }
 
-  void deliver(bool ok, const bridge::ReplyValue& value) {
+  // A large text that is UTF-8, or large JSON text, waits for the relay to fetch it from the
+  // app scheme: the envelope says where, {"bodyAt": path, "bodyIs": "text" or "json"}, in
+  // place of the body. Anything else is the body itself.
+  void deliver(bool ok, bridge::ReplyValue value) {
+    const bool large = value.bytes().size() >= kPickupReplySize;
+    if (large && (!value.is_text() || is_utf8(value.bytes()))) {
+      const bool is_text = value.is_text();
+      const std::string path = reply_pickups().deposit(
+          {value.take_bytes(), is_text ? "text/plain; charset=utf-8" : "application/json"});
+      forget_later(path);
+      send_envelope(ok, {{"bodyAt", jsc_value_new_string(context_, path.c_str())},
+                         {"bodyIs", jsc_value_new_string(context_, is_text ? "text" : "json")}});
+      return;
+    }
     JSCValue* body = body_of(value);
     if (body == nullptr) {
       webkit_script_message_reply_return_error_message(reply_, "the reply is not valid JSON");
       return;
     }
-    // {"status": 200 or 400, "contentType": "application/json", "body": value}
+    send_envelope(ok, {{"body", body}});
+  }
+
+  // {"status": 200 or 400, "contentType": "application/json", ...fields}; takes over the
+  // fields' references.
+  void send_envelope(bool ok, std::initializer_list<std::pair<const char*, JSCValue*>> fields) {
     JSCValue* envelope = jsc_value_new_object(context_, nullptr, nullptr);
     JSCValue* status = jsc_value_new_number(context_, ok ? 200 : 400);
     JSCValue* content_type = jsc_value_new_string(context_, "application/json");
     jsc_value_object_set_property(envelope, "status", status);
     jsc_value_object_set_property(envelope, "contentType", content_type);
-    jsc_value_object_set_property(envelope, "body", body);
+    for (const auto& [name, field] : fields) jsc_value_object_set_property(envelope, name, field);
     webkit_script_message_reply_return_value(reply_, envelope);
+    for (const auto& [name, field] : fields) g_object_unref(field);
     g_object_unref(content_type);
     g_object_unref(status);
-    g_object_unref(body);
     g_object_unref(envelope);
+  }
+
+  // A page that goes away before it fetches its reply leaves the body behind; it is dropped
+  // after a minute.
+  static void forget_later(const std::string& path) {
+    g_timeout_add_seconds_full(
+        G_PRIORITY_DEFAULT_IDLE, 60,
+        [](gpointer data) -> gboolean {
+          reply_pickups().forget(*static_cast<std::string*>(data));
+          return G_SOURCE_REMOVE;
+        },
+        new std::string(path), [](gpointer data) { delete static_cast<std::string*>(data); });
   }
 
   WebKitScriptMessageReply* reply_;
@@ -177,9 +211,42 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return TRUE;
 }
 
+// Streams the reply body waiting at `path` to the page, if there is one. Once the page has
+// read it, the memory that the reply's making took is handed back to the system: the program
+// is idle again then.
+bool answer_with_pickup(WebKitURISchemeRequest* request, std::string_view path) {
+  std::optional<Pickup> found = reply_pickups().take(path);
+  if (!found) return false;
+  auto pickup = std::make_unique<Pickup>(std::move(*found));
+  const gsize size = pickup->body.size();
+  GBytes* bytes = g_bytes_new_with_free_func(
+      pickup->body.data(), size,
+      [](gpointer owned) {
+        delete static_cast<Pickup*>(owned);
+        platform::return_free_memory();
+      },
+      pickup.get());
+  const Pickup* held = pickup.release();
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_response_set_content_type(response, held->content_type.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", held->content_type.c_str());
+  // Read once: no cache keeps a copy.
+  soup_message_headers_append(headers, "Cache-Control", "no-store");
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+  return true;
+}
+
 void on_app_request(WebKitURISchemeRequest* request, gpointer store_data) {
   const auto* store = static_cast<const assets::AssetStore*>(store_data);
   const std::string path = assets::request_path_of_uri(webkit_uri_scheme_request_get_uri(request));
+  if (answer_with_pickup(request, path)) return;
   auto reply = std::make_unique<assets::AssetReply>(assets::resolve_asset_request(*store, path));
 
   const gsize size = reply->body.size();

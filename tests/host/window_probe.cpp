@@ -3,8 +3,9 @@
 // of its own (probe-page/) and a few commands of its own, so the tests can drive the command
 // bridge, the plug-ins and the page scripts end to end. Its commands: "echo" (resolves with
 // its arguments), "fail" (rejects), "slow" (resolves after a while), "bytes" (tells the bytes
-// it got), "report" (prints "report <JSON>" on standard output); every other name goes to the
-// dispatcher. Every answer comes from the host's own run time.
+// it got), "large" (answers with `unit` repeated `times` times, and a byte that is not UTF-8 at
+// the end if `broken`; rejects unless `ok`), "report" (prints "report <JSON>" on standard output);
+// every other name goes to the dispatcher. Every answer comes from the host's own run time.
 #include <asio/co_spawn.hpp>
 #include <asio/post.hpp>
 #include <asio/steady_timer.hpp>
@@ -37,7 +38,8 @@ using bridge::Json;
 
 bool handle(bridge::CommandHost& host, bridge::CommandRequest& request) {
   const std::string name = request.name;
-  if (name != "echo" && name != "fail" && name != "slow" && name != "bytes" && name != "report") {
+  if (name != "echo" && name != "fail" && name != "slow" && name != "bytes" && name != "large" &&
+      name != "report") {
     return commands::dispatch_command(host, request);
   }
   auto taken = std::make_shared<bridge::CommandRequest>(std::move(request));
@@ -53,6 +55,12 @@ bool handle(bridge::CommandHost& host, bridge::CommandRequest& request) {
       taken->reply(true, *args);
     } else if (name == "fail") {
       taken->reply(false, "the probe's failure text, with \"quotes\"");
+    } else if (name == "large") {
+      std::string text;
+      for (int i = 0; i < (*args)["times"].get<int>(); ++i)
+        text += (*args)["unit"].get<std::string>();
+      if ((*args)["broken"].get<bool>()) text += '\xff';
+      taken->reply((*args)["ok"].get<bool>(), std::move(text));
     } else if (name == "bytes") {
       const auto* bytes = std::get_if<bridge::BytesPayload>(&taken->payload);
       taken->reply(true, bytes ? Json(bytes->bytes) : Json("not bytes"));

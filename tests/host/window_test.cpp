@@ -350,6 +350,14 @@ TEST(ProbeWindow, TheCommandBridgeThePlugInsAndThePageScripts) {
   EXPECT_EQ(notes.size(), 2u);
   EXPECT_EQ(results.size(), expected.size() + 1);
   EXPECT_EQ(report["order"], json({"quick", "slow"}));
+  // The large replies, more than a megabyte each: texts, a rejection, JSON, and a text that is
+  // not UTF-8 (its stray byte replaced, as with a small one).
+  const json same_text = {{"settled", "resolved"}, {"same", true}};
+  EXPECT_GT(report["large"]["bytes"], 1 << 20);
+  EXPECT_EQ(report["large"]["text"], same_text);
+  EXPECT_EQ(report["large"]["failure"], json({{"settled", "rejected"}, {"same", true}}));
+  EXPECT_EQ(report["large"]["json"], same_text);
+  EXPECT_EQ(report["large"]["not UTF-8"], same_text);
 
   // The page's own files come from the app scheme: percent escapes decoded, unknown paths
   // answered with the page shell.
