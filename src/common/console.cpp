@@ -13,9 +13,11 @@ std::mutex& output_mutex() {
   return mutex;
 }
 
-// A batch writes its run of lines once it holds this many bytes: few writes, and a buffer that
-// stays small enough to be reused in the cache rather than grown page by page.
-constexpr std::size_t kBatchRunLimit = std::size_t{64} << 10;
+// A batch writes its run of lines once it holds this many bytes, so that a long run neither
+// waits for its end nor holds much memory. Not smaller: a buffer of this size, once given
+// back, leaves the heap keeping memory of that size for later calls rather than returning it
+// to the system and faulting it in again on every call.
+constexpr std::size_t kBatchRunLimit = std::size_t{1} << 20;
 
 void write_unit(std::FILE* stream, std::string_view text) {
   std::lock_guard lock(output_mutex());

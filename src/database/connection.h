@@ -43,7 +43,7 @@ class Session final : public StatementRunner {
   // Runs `work`; a transaction that it leaves open is rolled back.
   Result<void> run_batch(const UnitOfWork& work);
   // Runs `work` between BEGIN IMMEDIATE and COMMIT; on any failure nothing of it stays.
-  Result<void> run_transaction(const UnitOfWork& work);
+  Result<void> run_transaction(const UnitOfWork& work) override;
 
  private:
   struct CachedStatement {

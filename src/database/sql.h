@@ -127,6 +127,13 @@ struct QueryResult {
 // stepping and becomes the statement's result.
 using RowVisitor = std::function<Result<void>(const RowView&)>;
 
+class StatementRunner;
+
+// Several statements handed to a connection's worker as one job (see DatabasePool::run_batch
+// and run_transaction). It runs on the worker thread while its caller waits, so it may use
+// the caller's locals; it must not wait for anything but its own statements.
+using UnitOfWork = std::function<Result<void>(StatementRunner&)>;
+
 // The statements of one unit of work, run at once on a connection's worker thread, one after
 // another in the order called. Valid only while that unit of work runs.
 class StatementRunner {
@@ -134,14 +141,12 @@ class StatementRunner {
   virtual Result<QueryResult> execute(const Statement& statement) = 0;
   // Runs a statement and hands its rows to `visit` as they are stepped, without copies.
   virtual Result<void> visit_rows(const Statement& statement, const RowVisitor& visit) = 0;
+  // Runs `work` between BEGIN IMMEDIATE and COMMIT, as DatabasePool::run_transaction does, for
+  // a unit of work that reads before it writes: on any failure nothing of `work` stays.
+  virtual Result<void> run_transaction(const UnitOfWork& work) = 0;
 
  protected:
   ~StatementRunner() = default;
 };
-
-// Several statements handed to a connection's worker as one job (see DatabasePool::run_batch
-// and run_transaction). It runs on the worker thread while its caller waits, so it may use
-// the caller's locals; it must not wait for anything but its own statements.
-using UnitOfWork = std::function<Result<void>(StatementRunner&)>;
 
 }  // namespace ornifen::database

@@ -56,9 +56,11 @@ const bridgePath = "/__ornifen__/invoke";
 
 /**
  * Serves the built page; a path that names no file gets the page shell, as the program does.
- * The page's command calls come back as posts to `bridgePath` and are answered with the host's
- * reply line: a list of thousands of notes travels as one plain response, as fast as the
- * program's own bridge hands it over, not through the browser driver.
+ * The page's command calls come back as posts to `bridgePath`. Each is answered with the
+ * host's reply value as the program's bridge hands it to the page: a text as the text itself,
+ * any other value as JSON, and a header that says which (`x-ornifen-value`: "text" or
+ * "json"); a failed command has the status 400. A list of thousands of notes travels as one
+ * plain response, not through the browser driver.
  */
 export async function servePage(pageDir) {
   const root = resolve(pageDir);
@@ -71,10 +73,19 @@ export async function servePage(pageDir) {
       request.on("data", (chunk) => body.push(chunk));
       request.on("end", () => {
         const { cmd, args } = JSON.parse(Buffer.concat(body).toString("utf8"));
-        host.sendForLine(cmd, args).then(
+        const { record, line: replyLine } = host.request(cmd, args);
+        replyLine.then(
           (line) => {
-            response.writeHead(200, { "content-type": "application/json; charset=utf-8" });
-            response.end(line);
+            const reply = JSON.parse(line);
+            const failed = "err" in reply;
+            const value = failed ? reply.err : reply.ok;
+            const isText = typeof value === "string";
+            response.writeHead(failed ? 400 : 200, {
+              "content-type": isText ? "text/plain; charset=utf-8" : "application/json",
+              "x-ornifen-value": isText ? "text" : "json",
+              "x-ornifen-answered-at": String(performance.timeOrigin + record.repliedAt),
+            });
+            response.end(isText ? value : JSON.stringify(value));
           },
           (error) => {
             response.writeHead(502, { "content-type": "text/plain; charset=utf-8" });
@@ -161,15 +172,21 @@ export class HeadlessHost {
     answer(line);
   }
 
-  /** Sends one command; resolves with its reply line as the host wrote it. */
-  sendForLine(cmd, args = {}) {
+  /** Sends one command: its record in `calls`, and its reply line as the host wrote it. */
+  request(cmd, args = {}) {
     const id = this.nextId++;
     const record = { cmd, args, sentAt: performance.now() };
     this.calls.push(record);
-    return new Promise((resolve, reject) => {
+    const line = new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, record });
       this.process.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
     });
+    return { record, line };
+  }
+
+  /** Sends one command; resolves with its reply line as the host wrote it. */
+  sendForLine(cmd, args = {}) {
+    return this.request(cmd, args).line;
   }
 
   /** Sends one command; resolves with {ok: value} or {err: value}. */
@@ -224,10 +241,56 @@ const chromiumArgs = [
   "--disable-sync",
 ];
 
+// The page's side of the bridge, as close to the program's as Chromium allows. In the program
+// the call's reply comes to the relay in the bridge's own script world, on the page's thread:
+// a large one as an address of the app scheme, which the relay fetches and reads as text (or
+// JSON), a small one as a script value. The relay then posts the reply on to the page with
+// window.postMessage, and the page's bridge settles the call. Here every reply is fetched from
+// the test server and read on the page's thread, and the same window.postMessage hop follows,
+// so the page's thread does the work it does in the program. The host's answer time is in the
+// host's call records; the time from it to the page's thread is kept for the benchmark.
+function installBridge(path) {
+  const pending = new Map();
+  const deliveries = [];
+  Object.defineProperty(window, "__ornifenDeliveries", { value: deliveries });
+  let lastId = 0;
+  window.addEventListener("message", (event) => {
+    const data = event.data;
+    if (event.source !== window || !data || data.kind !== "ornifen-e2e:reply") return;
+    const call = pending.get(data.id);
+    if (!call) return;
+    pending.delete(data.id);
+    if (data.answeredAt) deliveries.push({ cmd: call.cmd, ms: performance.timeOrigin + performance.now() - data.answeredAt });
+    if (data.failure !== undefined) call.reject(new Error(data.failure));
+    else if (data.ok) call.resolve(data.value);
+    else call.reject(data.value);
+  });
+  const relay = async (id, cmd, args) => {
+    const answer = (fields) => window.postMessage({ ...fields, id, kind: "ornifen-e2e:reply" }, "*");
+    try {
+      const response = await fetch(path, { method: "POST", body: JSON.stringify({ cmd, args }), cache: "no-store" });
+      const kind = response.headers.get("x-ornifen-value");
+      const answeredAt = Number(response.headers.get("x-ornifen-answered-at"));
+      if (!kind) answer({ failure: await response.text() });
+      else answer({ answeredAt, ok: response.status === 200, value: kind === "text" ? await response.text() : await response.json() });
+    } catch (error) {
+      answer({ failure: String(error) });
+    }
+  };
+  window.__ornifen__ = {
+    invoke: (cmd, args) =>
+      new Promise((resolve, reject) => {
+        const id = ++lastId;
+        pending.set(id, { cmd, resolve, reject });
+        void relay(id, cmd, args ?? {});
+      }),
+  };
+}
+
 /**
  * Debian's Chromium on a fresh profile, with `window.__ornifen__` in every page: its invoke
- * posts the call to the page's server (`servePage`), which forwards it to the host, and settles
- * as the host's reply says.
+ * sends the call to the page's server (`servePage`), which forwards it to the host, and
+ * settles as the host's reply says.
  */
 export async function launchBrowser({ viewport = { width: 1300, height: 800 } } = {}) {
   const require = createRequire(join(settings.packagesDir, "package.json"));
@@ -239,17 +302,7 @@ export async function launchBrowser({ viewport = { width: 1300, height: 800 } } 
     args: chromiumArgs,
     viewport,
   });
-  await context.addInitScript((path) => {
-    window.__ornifen__ = {
-      invoke: async (cmd, args) => {
-        const response = await fetch(path, { method: "POST", body: JSON.stringify({ cmd, args: args ?? {} }) });
-        if (!response.ok) throw new Error(await response.text());
-        const reply = JSON.parse(await response.text());
-        if ("err" in reply) throw reply.err;
-        return reply.ok;
-      },
-    };
-  }, bridgePath);
+  await context.addInitScript(installBridge, bridgePath);
   return {
     context,
     close: async () => {

@@ -2,9 +2,17 @@
 import { invoke } from "./bridge";
 import type { Note, StudySession } from "./records";
 
-export async function selectNotes(): Promise<Note[]> {
-  const text = await invoke<string>("note_select", {});
+/** The notes list as the native side answers it: a text holding JSON. */
+export function selectNotesText(): Promise<string> {
+  return invoke<string>("note_select", {});
+}
+
+export function parseNotes(text: string): Note[] {
   return JSON.parse(text) as Note[];
+}
+
+export async function selectNotes(): Promise<Note[]> {
+  return parseNotes(await selectNotesText());
 }
 
 export async function selectSessions(): Promise<StudySession[]> {

@@ -2,7 +2,7 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { fakeBridge } from "@/test-bridge";
 import { useInsertNote, useNotes, useStudySession, useUpdateNote } from "./queries";
 import { createQueryClient } from "./query-client";
@@ -82,7 +82,7 @@ describe("page queries and mutations", () => {
     await waitFor(() => expect(stored).toEqual(["a", "abc"]));
   });
 
-  it("keep one note list fetch in flight while saves land, show the newest list and keep unchanged notes", async () => {
+  it("keep one note list fetch in flight while saves land, skip abandoned lists, show the newest and keep unchanged notes", async () => {
     const lists: { resolve: (reply: unknown) => void }[] = [];
     let stored = [
       { ...note, id: 2, title: "two" },
@@ -114,8 +114,12 @@ describe("page queries and mutations", () => {
       await act(() => new Promise((done) => setTimeout(done, 10)));
     }
     expect(lists).toHaveLength(2);
+    // The run of that call was abandoned: its list is not even parsed.
+    const parse = vi.spyOn(JSON, "parse");
     lists[1].resolve(null);
     await waitFor(() => expect(lists).toHaveLength(3));
+    expect(parse.mock.calls.filter(([text]) => String(text).startsWith("["))).toEqual([]);
+    parse.mockRestore();
     lists[2].resolve(null);
     await waitFor(() => expect(result.current.notes.data?.[0].title).toBe("two!"));
     expect(result.current.notes.data?.[1]).toBe(before[1]);

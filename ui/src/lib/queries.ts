@@ -4,7 +4,8 @@ import {
   deleteNote,
   deleteSession,
   insertNote,
-  selectNotes,
+  parseNotes,
+  selectNotesText,
   selectSessions,
   startStudySession,
   updateNote,
@@ -20,18 +21,41 @@ export const studySessionKey = (id: number | null | undefined) => ["session", id
 /** One queue for the whole page, so saves from any editor instance are ordered together. */
 export const noteSaves = new NoteSaveQueue(updateNote);
 
-/** The notes list is large: one `note_select` in flight at a time per cache, whatever it starts. */
-const notesGates = new WeakMap<QueryClient, ReturnType<typeof oneInFlight<Note[]>>>();
-
-function notesGate(client: QueryClient) {
-  let gate = notesGates.get(client);
-  if (!gate) notesGates.set(client, (gate = oneInFlight(selectNotes)));
-  return gate;
+/**
+ * The notes list is large: one `note_select` in flight at a time per cache, whatever it starts.
+ * The gate holds the call alone, not the parsing of its reply, so the next call may go out
+ * while the page still reads the last list.
+ */
+interface NotesFetching {
+  gate: ReturnType<typeof oneInFlight<string>>;
+  /** Counts the runs started; only the newest one's reply can still reach the cache. */
+  runs: number;
 }
 
+const notesFetching = new WeakMap<QueryClient, NotesFetching>();
+
+function notesFetchingOf(client: QueryClient): NotesFetching {
+  let fetching = notesFetching.get(client);
+  if (!fetching) notesFetching.set(client, (fetching = { gate: oneInFlight(selectNotesText), runs: 0 }));
+  return fetching;
+}
+
+/** What a run abandoned by the cache ends with instead of a list nobody will read. */
+class SupersededRun extends Error {}
+
 export function useNotes() {
-  const gate = notesGate(useQueryClient());
-  return useQuery({ queryKey: notesKey, queryFn: (context) => gate(context) });
+  const fetching = notesFetchingOf(useQueryClient());
+  return useQuery({
+    queryKey: notesKey,
+    queryFn: async (context) => {
+      // The cache starts a run of this one query only once it has abandoned the run before,
+      // whose reply it then ignores: such a reply is not parsed.
+      const run = ++fetching.runs;
+      const text = await fetching.gate(context);
+      if (run !== fetching.runs) throw new SupersededRun("a newer run of the notes list has started");
+      return parseNotes(text);
+    },
+  });
 }
 
 export function useSessions() {

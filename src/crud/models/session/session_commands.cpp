@@ -117,23 +117,12 @@ asio::awaitable<Result<std::uint64_t>> session_delete(database::DatabasePool poo
 }
 
 asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, std::int32_t id) {
-  auto note = the_only_row<Note>(
-      co_await pool.execute(statement(note_select_by_id_sql, database::sql_integer(id))),
-      &note_from_row);
-  if (!note) co_return error_with_prefix(note_fetch_failed, note.error());
-
-  auto cards = extract_cards(note->text);
-  if (!cards) co_return std::move(cards).error();
-  if (cards->empty()) {
-    console::progress("No cards found. Session not created.");
-    co_return false;
-  }
-
   // The session and all its cards are stored together or not at all, so that neither a
   // failing card nor an ended process leaves a session with only some of the note's cards.
-  const std::string title = note->title + " - " + utc_now_text();
-  std::string_view failed_step = session_create_failed;
-  const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
+  std::string title;
+  Result<std::vector<RawCard>> cards = std::vector<RawCard>();
+  std::string_view failed_step = note_fetch_failed;
+  const database::UnitOfWork store = [&](database::StatementRunner& db) -> Result<void> {
     auto inserted = db.execute(statement(session_insert_sql, database::sql_text(title)));
     if (!inserted) return std::move(inserted).error();
     const std::int64_t session_id = inserted->last_insert_rowid;
@@ -158,8 +147,34 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
     failed_step = session_create_failed;  // what remains is the commit
     return {};
   };
-  auto stored = co_await pool.run_transaction(work);
-  if (!stored) co_return error_with_prefix(failed_step, stored.error());
+  // Reading the note, finding its cards and storing them is one job on one connection, so
+  // the command waits for the connection's worker once.
+  // The note is read straight from its row.
+  Note note;
+  bool found = false;
+  ColumnPositions note_columns;
+  const database::RowVisitor read_note = [&](const database::RowView& row) -> Result<void> {
+    found = true;
+    return note_from_row(row, note_columns, note);
+  };
+  const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
+    auto read =
+        db.visit_rows(statement(note_select_by_id_sql, database::sql_integer(id)), read_note);
+    if (!read) return read;
+    if (!found) return Error{std::string(no_rows_text)};
+    cards = extract_cards(note.text);
+    if (!cards || cards->empty()) return {};
+    failed_step = session_create_failed;
+    title = note.title + " - " + utc_now_text();
+    return db.run_transaction(store);
+  };
+  auto done = co_await pool.run_batch(work);
+  if (!done) co_return error_with_prefix(failed_step, done.error());
+  if (!cards) co_return std::move(cards).error();
+  if (cards->empty()) {
+    console::progress("No cards found. Session not created.");
+    co_return false;
+  }
   co_return true;
 }
 

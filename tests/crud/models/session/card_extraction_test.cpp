@@ -359,6 +359,25 @@ TEST(ExtractCardsOutput, CardBlockWritesEveryLineAndTrace) {
                             "}\n");
 }
 
+TEST(ExtractCardsOutput, EachCardTraceShowsItsOwnCardWhenAnotherKeyStandsFirst) {
+  Output output = run(fenced("toml", "[[deck]]\n" + one_card_toml("a").substr(9) +
+                                         one_card_toml("b\\n\\\"quoted\\\"") + one_card_toml("c")));
+  ASSERT_TRUE(output.result.ok());
+  const std::string card_trace = "[src/crud/models/session:261:25] card = ";
+  const auto card_form = [](std::string_view title) {
+    return "RawCard {\n    title: \"" + std::string(title) +
+           "\",\n    hint: \"h\",\n    description: \"d\",\n    example: \"e\",\n}\n";
+  };
+  const std::size_t first = output.err.find(card_trace);
+  ASSERT_NE(first, std::string::npos) << output.err;
+  const std::size_t second = output.err.find(card_trace, first + 1);
+  ASSERT_NE(second, std::string::npos) << output.err;
+  EXPECT_EQ(output.err.substr(first + card_trace.size()).rfind(card_form("b\\n\\\"quoted\\\""), 0),
+            0u)
+      << output.err;
+  EXPECT_EQ(output.err.substr(second + card_trace.size()), card_form("c"));
+}
+
 TEST(ExtractCardsOutput, FailingBlockTracesTheReportAndStops) {
   Output output = run(fenced("toml", "[card]\n") + fenced("toml", one_card_toml("never read")));
   ASSERT_FALSE(output.result.ok());
