@@ -19,9 +19,15 @@ foreach(script IN LISTS SCRIPTS)
   file(READ "${script}" bytes HEX)
   string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${bytes}")
   string(REGEX REPLACE "(([^,]*,){16})" "\\1\n    " bytes "${bytes}")
+  # The checksum is computed here, so that the program needs no digest code of its own.
+  file(SHA384 "${script}" checksum)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," checksum "${checksum}")
+  string(REGEX REPLACE "(([^,]*,){16})" "\\1\n    " checksum "${checksum}")
   string(APPEND definitions "constexpr char script_${index}[] = {\n    ${bytes}};\n")
+  string(APPEND definitions "constexpr char checksum_${index}[] = {\n    ${checksum}};\n")
   string(APPEND entries
-    "      {${version}, \"${description}\", std::string_view(script_${index}, sizeof script_${index})},\n")
+    "      {${version}, \"${description}\", std::string_view(script_${index}, sizeof script_${index}),\n"
+    "       std::string_view(checksum_${index}, sizeof checksum_${index})},\n")
   math(EXPR index "${index} + 1")
 endforeach()
 

@@ -1,7 +1,5 @@
 #include "database/migrations.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <chrono>
 #include <map>
@@ -221,14 +219,6 @@ asio::awaitable<Result<void>> run_on(PooledConnection& connection,
 
 }  // namespace
 
-std::vector<std::uint8_t> sha384(std::string_view bytes) {
-  std::vector<std::uint8_t> digest(48);
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha384(), nullptr);
-  digest.resize(size);
-  return digest;
-}
-
 const std::vector<Migration>& embedded_migrations() {
   static const std::vector<Migration> migrations = [] {
     std::vector<Migration> list;
@@ -236,7 +226,7 @@ const std::vector<Migration>& embedded_migrations() {
       Migration migration{script.version,
                           std::string(script.description),
                           std::string(script.sql),
-                          sha384(script.sql),
+                          std::vector<std::uint8_t>(script.checksum.begin(), script.checksum.end()),
                           {}};
       if (auto tables = created_tables_by_version().find(script.version);
           tables != created_tables_by_version().end()) {

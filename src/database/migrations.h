@@ -27,9 +27,6 @@ struct Migration {
   std::vector<std::string> created_tables;
 };
 
-// SHA-384 of `bytes` (48 bytes).
-std::vector<std::uint8_t> sha384(std::string_view bytes);
-
 // The embedded migrations, ascending by version.
 const std::vector<Migration>& embedded_migrations();
 

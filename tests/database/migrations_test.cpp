@@ -29,12 +29,17 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
-std::string sha384_hex_of_file(const std::string& name) {
-  std::string bytes = read_file(kMigrationsFolder / name);
-  unsigned char digest[EVP_MAX_MD_SIZE];
+std::vector<std::uint8_t> sha384(std::string_view bytes) {
+  std::vector<std::uint8_t> digest(EVP_MAX_MD_SIZE);
   unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha384(), nullptr);
-  return hex(std::string_view(reinterpret_cast<const char*>(digest), size));
+  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha384(), nullptr);
+  digest.resize(size);
+  return digest;
+}
+
+std::string sha384_hex_of_file(const std::string& name) {
+  const std::vector<std::uint8_t> digest = sha384(read_file(kMigrationsFolder / name));
+  return hex(std::string_view(reinterpret_cast<const char*>(digest.data()), digest.size()));
 }
 
 const std::string kSampleNote =

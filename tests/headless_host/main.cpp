@@ -33,7 +33,8 @@ int main() {
   // Started like the program: possibly without standard streams, lines ending in "\n".
   ornifen::platform::attach_missing_standard_streams();
   ornifen::platform::write_line_ends_unchanged();
-  asio::thread_pool startup_runtime;
+  // The set-up is one task that awaits the database: one thread serves it.
+  asio::thread_pool startup_runtime(1);
   DatabasePool pool = set_up(startup_runtime);
 
   ornifen::headless::CommandLineServer server(std::move(pool));
