@@ -10,7 +10,6 @@
 #include "database/setup.h"
 #include "lib/run_application.h"
 #include "platform/broken_pipe.h"
-#include "platform/free_memory.h"
 #include "platform/standard_streams.h"
 #include "platform/thread_name.h"
 
@@ -55,7 +54,6 @@ int program_entry() {
 }
 
 int process_entry(int, char**) {
-  platform::share_one_heap();
   platform::attach_missing_standard_streams();
   platform::write_line_ends_unchanged();
   platform::name_current_thread("main");

@@ -8,19 +8,11 @@
 
 namespace ornifen::platform {
 
-void share_one_heap() {
-#if defined(__GLIBC__)
-  // glibc gives busy threads arenas of their own, and never shrinks the free block at the end
-  // of such an arena on request: the worker threads that read and write a large reply would
-  // keep tens of megabytes after it. Their work is handed from one to the next rather than
-  // done side by side, so one arena costs them no waiting worth measuring.
-  mallopt(M_ARENA_MAX, 1);
-#endif
-}
-
 void return_free_memory() {
 #if defined(__GLIBC__)
-  // Releases the free pages anywhere in the heap, not only those at its end.
+  // Releases the free pages anywhere in the heap, not only those at the end of the main one.
+  // The free block at the end of a thread's own arena stays: glibc shrinks that only on a
+  // free of its own, past a threshold that it raises itself after a large block.
   malloc_trim(0);
 #endif
 }

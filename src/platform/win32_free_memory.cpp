@@ -4,9 +4,6 @@
 
 namespace ornifen::platform {
 
-// The C run time's threads share the process heap already.
-void share_one_heap() {}
-
 void return_free_memory() {
   // The C run time's heap gives its unused regions back to the system.
   _heapmin();

@@ -25,7 +25,6 @@
 
 #include "data_sets.h"
 #include "ours.h"
-#include "platform/free_memory.h"
 #include "process_timing.h"
 #include "ratio_table.h"
 #include "references.h"
@@ -132,8 +131,6 @@ std::FILE* keep_table_output(const fs::path& program_output) {
 }  // namespace
 
 int main(int argc, char** argv) try {
-  // The program's own process set-up, before any thread starts: its threads share one heap.
-  ornifen::platform::share_one_heap();
   const Options options = read_options(argc, argv);
   const Sizes sizes = options.tiny ? Sizes{{10, 100, 1000}, {5, 20, 50}, 20, 100}
                                    : Sizes{{1000, 10000, 100000}, {100, 1000, 10000}, 1000, 10000};
