@@ -94,6 +94,24 @@ void append_trace_start(std::string& out, std::string_view location, std::string
   out += " = ";
 }
 
+namespace {
+// The buffer of the thread's last batch, kept for its next one: a batch of many cards grows to
+// a megabyte, which the heap would otherwise give back and fault in again on every call.
+// A larger one is let go.
+constexpr std::size_t kKeptBatchCapacity = 2 * kBatchRunLimit;
+thread_local std::string spare_batch_buffer;
+}  // namespace
+
+LineBatch::LineBatch() : pending_(std::move(spare_batch_buffer)) {
+  spare_batch_buffer = std::string();  // a batch made while this one lives gets its own
+  pending_.clear();
+}
+
+LineBatch::~LineBatch() {
+  flush();
+  if (pending_.capacity() <= kKeptBatchCapacity) spare_batch_buffer = std::move(pending_);
+}
+
 std::string& LineBatch::open_line(Stream stream) {
   if (stream != stream_) {
     flush();

@@ -60,10 +60,10 @@ void trace_into(std::string_view location, std::string_view expression, WriteVal
 // the runs, never inside a line.
 class LineBatch {
  public:
-  LineBatch() = default;
+  LineBatch();
   LineBatch(const LineBatch&) = delete;
   LineBatch& operator=(const LineBatch&) = delete;
-  ~LineBatch() { flush(); }
+  ~LineBatch();
 
   // As console::progress, with the line written by `write_line(std::string& out)`.
   template <class WriteLine>

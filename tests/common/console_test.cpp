@@ -49,6 +49,23 @@ TEST(LineBatch, KeepsEveryLineInTheOrderWrittenAcrossBothStreams) {
             "[here:5:6] \"literal\" = \"literal\"\n");
 }
 
+TEST(LineBatch, BatchesOfOneThreadKeepTheirOwnLines) {
+  const std::string output = combined_output([] {
+    {
+      LineBatch warm_up;  // leaves its buffer for the next batch of this thread
+      warm_up.progress("warm");
+    }
+    LineBatch outer;
+    outer.progress("outer");
+    {
+      LineBatch inner;
+      inner.progress("inner");
+    }
+    outer.progress("outer again");
+  });
+  EXPECT_EQ(output, "warm\ninner\nouter\nouter again\n");
+}
+
 TEST(LineBatch, ALongRunReachesItsStreamWhole) {
   std::string expected;
   const std::string output = combined_output([&] {
