@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "common/json_text.h"
+#include "common/utf8_sequence.h"
 
 namespace ornifen::models {
 namespace {
@@ -67,53 +68,16 @@ bool is_null(const SqlValueView& value) { return value.type == SqlType::null; }
 
 std::optional<std::string> utf8_failure(std::string_view bytes) {
   if (is_utf8(bytes)) return std::nullopt;
-  const std::size_t length = bytes.size();
-  auto at = [&](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
-  auto is_continuation = [](unsigned char byte) { return (byte & 0xC0) == 0x80; };
-  auto invalid = [](std::size_t start, int count) {
-    return "invalid utf-8 sequence of " + std::to_string(count) + " bytes from index " +
-           std::to_string(start);
-  };
-  auto incomplete = [](std::size_t start) {
-    return "incomplete utf-8 byte sequence from index " + std::to_string(start);
-  };
-
-  std::size_t index = 0;
-  while (index < length) {
-    const unsigned char first = at(index);
-    if (first < 0x80) {
-      ++index;
-      continue;
-    }
-    const std::size_t start = index;
-    int width = 0;
-    if (first >= 0xC2 && first <= 0xDF) {
-      width = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-      width = 3;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-      width = 4;
+  for (std::size_t index = 0; index < bytes.size();) {
+    const Utf8Sequence sequence = utf8_sequence_at(bytes, index);
+    if (sequence.length != 0) {
+      index += sequence.length;
+    } else if (sequence.cut_short) {
+      return "incomplete utf-8 byte sequence from index " + std::to_string(index);
     } else {
-      return invalid(start, 1);
+      return "invalid utf-8 sequence of " + std::to_string(sequence.valid_prefix) +
+             " bytes from index " + std::to_string(index);
     }
-    if (start + 1 >= length) return incomplete(start);
-    const unsigned char second = at(start + 1);
-    // The second byte's range depends on the first, which rules out overlong forms,
-    // surrogates and code points above U+10FFFF.
-    bool second_ok = is_continuation(second);
-    if (width == 3) {
-      if (first == 0xE0) second_ok = second >= 0xA0 && second <= 0xBF;
-      if (first == 0xED) second_ok = second >= 0x80 && second <= 0x9F;
-    } else if (width == 4) {
-      if (first == 0xF0) second_ok = second >= 0x90 && second <= 0xBF;
-      if (first == 0xF4) second_ok = second >= 0x80 && second <= 0x8F;
-    }
-    if (!second_ok) return invalid(start, 1);
-    for (int i = 2; i < width; ++i) {
-      if (start + static_cast<std::size_t>(i) >= length) return incomplete(start);
-      if (!is_continuation(at(start + static_cast<std::size_t>(i)))) return invalid(start, i);
-    }
-    index = start + static_cast<std::size_t>(width);
   }
   return std::nullopt;
 }
