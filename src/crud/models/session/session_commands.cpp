@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/console.h"
+#include "common/text_growth.h"
 #include "crud/models/note/note.h"
 #include "crud/models/row_reading.h"
 #include "crud/models/session/card_extraction.h"
@@ -178,36 +179,97 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
   co_return true;
 }
 
-asio::awaitable<Result<StudySession>> start_study_session(database::DatabasePool pool,
-                                                          std::int32_t id) {
-  // The session and then its cards, read on the connection's worker in one go; each card is
-  // read straight from its row.
+asio::awaitable<Result<std::string>> start_study_session(database::DatabasePool pool,
+                                                         std::int32_t id) {
+  // The session and then its cards are read on the connection's worker in one go, and the
+  // reply is written there while the cards are stepped: one card's buffers serve every row,
+  // and a card of the bag is a copy of its text in the reply's `cards`, which is the card as
+  // it was taken (a postponed card is never taken).
   std::optional<Result<StudySession>> session;
-  std::vector<Card> cards;
+  std::string reply;
+  Result<void> chosen;  // the first card whose learn status names no status, in query order
+  Card card;
   ColumnPositions card_columns;
-  const database::RowVisitor read_card = [&](const database::RowView& row) {
-    return card_from_row(row, card_columns, cards.emplace_back());
+  struct Span {
+    std::size_t begin, end;
   };
+  Span deck{0, 0};
+  std::vector<Span> due_in_bag;
+  std::vector<Span> spares;
+  std::optional<RunSelection> selection;
+
+  const database::RowVisitor write_card = [&](const database::RowView& row) -> Result<void> {
+    if (auto read = card_from_row(row, card_columns, card); !read) return read;
+    if (!chosen) return {};  // the command fails; a later row may still fail to be read
+    auto place = selection->place(card);
+    if (!place) {
+      chosen = std::move(place).error();
+      return {};
+    }
+    if (*place == RunSelection::Place::postponed) {
+      card.session_count = wrapping_add(card.session_count, 1);
+    }
+    make_room_for_a_record(reply);
+    if (reply.size() > deck.begin + 1) reply += ',';
+    const std::size_t begin = reply.size();
+    to_json_value_text(card, reply);
+    if (*place == RunSelection::Place::bag) due_in_bag.push_back({begin, reply.size()});
+    if (*place == RunSelection::Place::spare) spares.push_back({begin, reply.size()});
+    return {};
+  };
+
+  // The bag's texts are copied from the reply into the reply, so its room is made first.
+  auto write_bag = [&](std::string& out) {
+    if (selection->bag_is_deck()) {
+      out.reserve(out.size() + (deck.end - deck.begin));
+      out.append(out, deck.begin, deck.end - deck.begin);
+      return;
+    }
+    const std::size_t spare_count = selection->spares_in_bag();
+    std::size_t length = 2;
+    for (const Span& span : due_in_bag) length += span.end - span.begin + 1;
+    for (std::size_t i = 0; i < spare_count; ++i) length += spares[i].end - spares[i].begin + 1;
+    out.reserve(out.size() + length);
+    out += '[';
+    auto append_card = [&out, first = true](const Span& span) mutable {
+      if (!first) out += ',';
+      first = false;
+      out.append(out, span.begin, span.end - span.begin);
+    };
+    for (const Span& span : due_in_bag) append_card(span);
+    for (std::size_t i = 0; i < spare_count; ++i) append_card(spares[i]);
+    out += ']';
+  };
+
   const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
     session = the_only_row<StudySession>(
         db.execute(statement(session_select_by_id_sql, database::sql_integer(id))),
         &study_session_from_row);
     if (!*session) return {};
-    return db.visit_rows(statement(cards_by_session_sql, database::sql_integer(id)), read_card);
+    StudySession& started = session->value();
+    started.session_count = wrapping_add(started.session_count, 1);
+    started.latest_run = utc_now_text();
+    selection.emplace(started.session_count, started.bag_size);
+    Result<void> read;
+    to_json_value_text(started, reply, [&](std::string& out, CardList list) {
+      if (list == CardList::cards_bag) {
+        if (read && chosen) write_bag(out);
+        return;
+      }
+      deck.begin = out.size();
+      out += '[';
+      read = db.visit_rows(statement(cards_by_session_sql, database::sql_integer(id)), write_card);
+      out += ']';
+      deck.end = out.size();
+    });
+    return read;
   };
   auto read = co_await pool.run_batch(work);
   if (!session) co_return error_with_prefix(note_fetch_failed, read.error());  // not acquired
   if (!*session) co_return error_with_prefix(note_fetch_failed, session->error());
   if (!read) co_return error_with_prefix(cards_fetch_failed, read.error());
-  StudySession& started = session->value();
-  started.session_count = wrapping_add(started.session_count, 1);
-
-  auto run = select_run_cards(std::move(cards), started.session_count, started.bag_size);
-  if (!run) co_return std::move(run).error();
-  started.cards_bag = std::move(run->bag);
-  started.cards = std::move(run->cards);
-  started.latest_run = utc_now_text();
-  co_return std::move(started);
+  if (!chosen) co_return std::move(chosen).error();
+  co_return reply;
 }
 
 asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
