@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "common/console.h"
-#include "common/text_growth.h"
 #include "crud/models/note/note.h"
 #include "crud/models/row_reading.h"
 #include "crud/models/session/card_extraction.h"
 #include "crud/models/session/run_selection.h"
+#include "crud/models/session/started_run_reply.h"
 #include "crud/models/session/utc_time.h"
 
 namespace ornifen::models {
@@ -182,65 +182,9 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
 asio::awaitable<Result<std::string>> start_study_session(database::DatabasePool pool,
                                                          std::int32_t id) {
   // The session and then its cards are read on the connection's worker in one go, and the
-  // reply is written there while the cards are stepped: one card's buffers serve every row,
-  // and a card of the bag is a copy of its text in the reply's `cards`, which is the card as
-  // it was taken (a postponed card is never taken).
+  // reply is written there while the cards are stepped.
   std::optional<Result<StudySession>> session;
-  std::string reply;
-  Result<void> chosen;  // the first card whose learn status names no status, in query order
-  Card card;
-  ColumnPositions card_columns;
-  struct Span {
-    std::size_t begin, end;
-  };
-  Span deck{0, 0};
-  std::vector<Span> due_in_bag;
-  std::vector<Span> spares;
-  std::optional<RunSelection> selection;
-
-  const database::RowVisitor write_card = [&](const database::RowView& row) -> Result<void> {
-    if (auto read = card_from_row(row, card_columns, card); !read) return read;
-    if (!chosen) return {};  // the command fails; a later row may still fail to be read
-    auto place = selection->place(card);
-    if (!place) {
-      chosen = std::move(place).error();
-      return {};
-    }
-    if (*place == RunSelection::Place::postponed) {
-      card.session_count = wrapping_add(card.session_count, 1);
-    }
-    make_room_for_a_record(reply);
-    if (reply.size() > deck.begin + 1) reply += ',';
-    const std::size_t begin = reply.size();
-    to_json_value_text(card, reply);
-    if (*place == RunSelection::Place::bag) due_in_bag.push_back({begin, reply.size()});
-    if (*place == RunSelection::Place::spare) spares.push_back({begin, reply.size()});
-    return {};
-  };
-
-  // The bag's texts are copied from the reply into the reply, so its room is made first.
-  auto write_bag = [&](std::string& out) {
-    if (selection->bag_is_deck()) {
-      out.reserve(out.size() + (deck.end - deck.begin));
-      out.append(out, deck.begin, deck.end - deck.begin);
-      return;
-    }
-    const std::size_t spare_count = selection->spares_in_bag();
-    std::size_t length = 2;
-    for (const Span& span : due_in_bag) length += span.end - span.begin + 1;
-    for (std::size_t i = 0; i < spare_count; ++i) length += spares[i].end - spares[i].begin + 1;
-    out.reserve(out.size() + length);
-    out += '[';
-    auto append_card = [&out, first = true](const Span& span) mutable {
-      if (!first) out += ',';
-      first = false;
-      out.append(out, span.begin, span.end - span.begin);
-    };
-    for (const Span& span : due_in_bag) append_card(span);
-    for (std::size_t i = 0; i < spare_count; ++i) append_card(spares[i]);
-    out += ']';
-  };
-
+  StartedRunReply run;
   const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
     session = the_only_row<StudySession>(
         db.execute(statement(session_select_by_id_sql, database::sql_integer(id))),
@@ -249,27 +193,16 @@ asio::awaitable<Result<std::string>> start_study_session(database::DatabasePool 
     StudySession& started = session->value();
     started.session_count = wrapping_add(started.session_count, 1);
     started.latest_run = utc_now_text();
-    selection.emplace(started.session_count, started.bag_size);
-    Result<void> read;
-    to_json_value_text(started, reply, [&](std::string& out, CardList list) {
-      if (list == CardList::cards_bag) {
-        if (read && chosen) write_bag(out);
-        return;
-      }
-      deck.begin = out.size();
-      out += '[';
-      read = db.visit_rows(statement(cards_by_session_sql, database::sql_integer(id)), write_card);
-      out += ']';
-      deck.end = out.size();
+    run = write_started_run(started, [&](const database::RowVisitor& visit) {
+      return db.visit_rows(statement(cards_by_session_sql, database::sql_integer(id)), visit);
     });
-    return read;
+    return run.cards_read;
   };
   auto read = co_await pool.run_batch(work);
   if (!session) co_return error_with_prefix(note_fetch_failed, read.error());  // not acquired
   if (!*session) co_return error_with_prefix(note_fetch_failed, session->error());
   if (!read) co_return error_with_prefix(cards_fetch_failed, read.error());
-  if (!chosen) co_return std::move(chosen).error();
-  co_return reply;
+  co_return std::move(run.reply);
 }
 
 asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
