@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/debug_text.h"
 #include "crud/models/row_reading.h"
+#include "platform/large_pages.h"
 
 namespace ornifen::models {
 namespace {
@@ -35,13 +36,20 @@ constexpr std::string_view select_failed = "Failed to select note: ";
 
 // The note list grows in large steps: each step moves what is written into fresh memory, and
 // touching fresh pages for the first time costs more than writing them, so the fewer and
-// larger the steps, the better. A note longer than the room left is still appended whole.
+// larger the steps, the better; in large pages a megabyte costs a few faults instead of
+// hundreds. A note longer than the room left is still appended whole.
 constexpr std::size_t note_list_room = 64 * 1024;
 constexpr std::size_t note_list_growth = 4;
 
 void make_room_for_a_note(std::string& text) {
   if (text.capacity() - text.size() >= note_list_room) return;
-  text.reserve(std::max(text.capacity() * note_list_growth, text.size() + note_list_room));
+  // The larger buffer is advised before the list moves in, so that the move lands in large
+  // pages too.
+  std::string larger;
+  larger.reserve(std::max(text.capacity() * note_list_growth, text.size() + note_list_room));
+  platform::prefer_large_pages(larger.data(), larger.capacity());
+  larger += text;
+  text.swap(larger);
 }
 
 database::SqlValue favorite_value(bool favorite) { return database::sql_integer(favorite ? 1 : 0); }
