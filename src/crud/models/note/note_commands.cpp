@@ -1,12 +1,13 @@
 #include "crud/models/note/note_commands.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
 #include "common/console.h"
 #include "common/debug_text.h"
-#include "common/text_growth.h"
 #include "crud/models/row_reading.h"
+#include "crud/models/text_growth.h"
 
 namespace ornifen::models {
 namespace {

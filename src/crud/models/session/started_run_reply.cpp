@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "common/text_growth.h"
 #include "crud/models/row_reading.h"
 #include "crud/models/session/card.h"
 #include "crud/models/session/run_selection.h"
+#include "crud/models/text_growth.h"
 
 namespace ornifen::models {
 namespace {
@@ -40,7 +40,7 @@ class RunWriter {
   // texts are copied from the reply into the reply, so the room is made before the first copy.
   void write_bag() {
     if (selection_.bag_is_deck()) {
-      reply_.reserve(reply_.size() + deck_.size());
+      make_room(reply_, deck_.size());
       reply_.append(reply_, deck_.begin, deck_.size());
       return;
     }
@@ -48,7 +48,7 @@ class RunWriter {
     std::size_t length = 2;
     for (const Span& span : due_in_bag_) length += span.size() + 1;
     for (std::size_t i = 0; i < spares_taken; ++i) length += spares_[i].size() + 1;
-    reply_.reserve(reply_.size() + length);
+    make_room(reply_, length);
     reply_ += '[';
     for (const Span& span : due_in_bag_) append_bag_card(span);
     for (std::size_t i = 0; i < spares_taken; ++i) append_bag_card(spares_[i]);
