@@ -29,7 +29,9 @@ std::string_view command_bridge_script() {
     return { cmd: cmd, args: args === undefined ? {} : args };
   }
 
-  // Resumes after the tasks already queued, input among them, have run.
+  // Long work goes in slices of a few milliseconds; between them the tasks already queued,
+  // input among them, run.
+  var sliceTime = 8;
   var ticks = new MessageChannel();
   var resumes = [];
   ticks.port1.onmessage = function () {
@@ -49,9 +51,13 @@ std::string_view command_bridge_script() {
   async function textOf(chunks) {
     var decoder = new TextDecoder();
     var text = '';
+    var since = performance.now();
     for (var i = 0; i < chunks.length; ++i) {
       for (var at = 0; at < chunks[i].length; at += sliceSize) {
-        await nextTask();
+        if (performance.now() - since >= sliceTime) {
+          await nextTask();
+          since = performance.now();
+        }
         text += decoder.decode(chunks[i].subarray(at, at + sliceSize), { stream: true });
       }
     }
@@ -120,7 +126,9 @@ std::string_view bridge_relay_script() {
   'use strict';
   var channel = window.webkit.messageHandlers.ornifen;
 
-  // Resumes after the tasks already queued, input among them, have run.
+  // Long work goes in slices of a few milliseconds; between them the tasks already queued,
+  // input among them, run.
+  var sliceTime = 8;
   var ticks = new MessageChannel();
   var resumes = [];
   ticks.port1.onmessage = function () {
@@ -133,16 +141,20 @@ std::string_view bridge_relay_script() {
     });
   }
 
-  // The body's bytes as they come, one chunk per task: read all at once, megabytes would hold
-  // the page's thread. The page's bridge decodes them.
+  // The body's bytes as they come: megabytes read in one go would hold the page's thread. The
+  // page's bridge decodes them.
   async function chunksOf(response) {
     var reader = response.body.getReader();
     var chunks = [];
+    var since = performance.now();
     for (;;) {
       var read = await reader.read();
       if (read.done) return chunks;
       chunks.push(read.value);
-      await nextTask();
+      if (performance.now() - since >= sliceTime) {
+        await nextTask();
+        since = performance.now();
+      }
     }
   }
 

@@ -263,6 +263,7 @@ function installBridge(path) {
   const deliveries = [];
   Object.defineProperty(window, "__ornifenDeliveries", { value: deliveries });
   let lastId = 0;
+  const sliceTime = 8;
   const ticks = new MessageChannel();
   const resumes = [];
   ticks.port1.onmessage = () => resumes.shift()();
@@ -274,20 +275,28 @@ function installBridge(path) {
   const chunksOf = async (response) => {
     const reader = response.body.getReader();
     const chunks = [];
+    let since = performance.now();
     for (;;) {
       const read = await reader.read();
       if (read.done) return chunks;
       chunks.push(read.value);
-      await nextTask();
+      if (performance.now() - since >= sliceTime) {
+        await nextTask();
+        since = performance.now();
+      }
     }
   };
   const sliceSize = 1 << 20;
   const textOf = async (chunks) => {
     const decoder = new TextDecoder();
     let text = "";
+    let since = performance.now();
     for (const chunk of chunks) {
       for (let at = 0; at < chunk.length; at += sliceSize) {
-        await nextTask();
+        if (performance.now() - since >= sliceTime) {
+          await nextTask();
+          since = performance.now();
+        }
         text += decoder.decode(chunk.subarray(at, at + sliceSize), { stream: true });
       }
     }
