@@ -29,6 +29,47 @@ std::string_view command_bridge_script() {
     return { cmd: cmd, args: args === undefined ? {} : args };
   }
 
+  // Long work goes in slices of a few milliseconds; between them the tasks already queued,
+  // input among them, run.
+  var sliceTime = 8;
+  var ticks = new MessageChannel();
+  var resumes = [];
+  ticks.port1.onmessage = function () {
+    resumes.shift()();
+  };
+  function nextTask() {
+    return new Promise(function (resume) {
+      resumes.push(resume);
+      ticks.port2.postMessage(0);
+    });
+  }
+
+  // A large body comes as the bytes the relay read, moved rather than copied. Decoding
+  // megabytes at once would hold the page's thread, and every keystroke with it, so it is
+  // decoded a slice per task; the slices are joined without copying them.
+  var sliceSize = 1 << 20;
+  async function textOf(chunks) {
+    var decoder = new TextDecoder();
+    var text = '';
+    var since = performance.now();
+    for (var i = 0; i < chunks.length; ++i) {
+      for (var at = 0; at < chunks[i].length; at += sliceSize) {
+        if (performance.now() - since >= sliceTime) {
+          await nextTask();
+          since = performance.now();
+        }
+        text += decoder.decode(chunks[i].subarray(at, at + sliceSize), { stream: true });
+      }
+    }
+    return text + decoder.decode();
+  }
+
+  async function bodyOf(reply) {
+    if (!Array.isArray(reply.chunks)) return reply.body;
+    var text = await textOf(reply.chunks);
+    return reply.bodyIs === 'json' ? JSON.parse(text) : text;
+  }
+
   // Only the relay of this window answers: a reply posted by any other frame is not one.
   window.addEventListener('message', function (event) {
     var data = event.data;
@@ -41,10 +82,10 @@ std::string_view command_bridge_script() {
       call.reject(data.error);
     } else if (!reply || typeof reply !== 'object') {
       call.reject('Command ' + call.name + ' ended without a reply');
-    } else if (reply.status === 200) {
-      call.resolve(reply.body);
     } else {
-      call.reject(reply.body);
+      bodyOf(reply).then(reply.status === 200 ? call.resolve : call.reject, function (error) {
+        call.reject(error && error.message ? error.message : String(error));
+      });
     }
   });
 
@@ -84,6 +125,43 @@ std::string_view bridge_relay_script() {
 (function () {
   'use strict';
   var channel = window.webkit.messageHandlers.ornifen;
+
+  // Long work goes in slices of a few milliseconds; between them the tasks already queued,
+  // input among them, run.
+  var sliceTime = 8;
+  var ticks = new MessageChannel();
+  var resumes = [];
+  ticks.port1.onmessage = function () {
+    resumes.shift()();
+  };
+  function nextTask() {
+    return new Promise(function (resume) {
+      resumes.push(resume);
+      ticks.port2.postMessage(0);
+    });
+  }
+
+  // The body's bytes as they come: megabytes read in one go would hold the page's thread. The
+  // page's bridge decodes them.
+  async function chunksOf(response) {
+    var reader = response.body.getReader();
+    var chunks = [];
+    var since = performance.now();
+    for (;;) {
+      var read = await reader.read();
+      if (read.done) return chunks;
+      chunks.push(read.value);
+      if (performance.now() - since >= sliceTime) {
+        await nextTask();
+        since = performance.now();
+      }
+    }
+  }
+
+  function buffersOf(chunks) {
+    return Array.from(new Set(chunks.map(function (chunk) { return chunk.buffer; })));
+  }
+
   window.addEventListener('message', function (event) {
     var data = event.data;
     var source = event.source;
@@ -94,11 +172,11 @@ std::string_view bridge_relay_script() {
     var own = source === window;
     var target = own || !event.origin || event.origin === 'null' ? '*' : event.origin;
     var id = data.id;
-    function answer(fields) {
+    function answer(fields, moved) {
       fields.kind = 'ornifen:reply';
       fields.id = id;
       try {
-        source.postMessage(fields, target);
+        source.postMessage(fields, target, moved || []);
       } catch (error) {
         // the frame has gone
       }
@@ -113,10 +191,11 @@ std::string_view bridge_relay_script() {
         return;
       }
       // A large body waits at an address of the application's own origin, to be read once.
-      fetch(reply.bodyAt, { cache: 'no-store' }).then(function (response) {
-        return reply.bodyIs === 'json' ? response.json() : response.text();
-      }).then(function (body) {
-        answer({ reply: { status: reply.status, contentType: reply.contentType, body: body } });
+      // Its bytes move to the frame that called ({chunks, bodyIs} in place of the body), whose
+      // bridge decodes them: a copy of megabytes of text is never made on the way.
+      fetch(reply.bodyAt, { cache: 'no-store' }).then(chunksOf).then(function (chunks) {
+        answer({ reply: { status: reply.status, contentType: reply.contentType,
+                          bodyIs: reply.bodyIs, chunks: chunks } }, buffersOf(chunks));
       }, fail);
     }, fail);
   });

@@ -4,7 +4,8 @@
 // message channel kBridgeChannel exists only in the script world kBridgeWorld, where the relay
 // alone runs: no page script, and no script of another frame, can post to it. The bridge
 // hands each call to the relay as JSON text and settles the promise from the host's reply
-// {"status": 200 | 400, "contentType", "body"}.
+// {"status": 200 | 400, "contentType", "body"}; a large body comes instead as its bytes,
+// {"chunks": [Uint8Array, ...], "bodyIs": "text" | "json"}, which the bridge decodes.
 #pragma once
 
 #include <string_view>

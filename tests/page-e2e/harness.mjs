@@ -54,13 +54,17 @@ function fileAt(root, urlPath) {
 /** Where the page's bridge posts its calls; the server hands each to the host of `bridgeTo`. */
 const bridgePath = "/__ornifen__/invoke";
 
+/** From this size on (bytes of the value's text) the program hands a reply over as its bytes. */
+const largeReply = 1 << 20;
+
 /**
  * Serves the built page; a path that names no file gets the page shell, as the program does.
  * The page's command calls come back as posts to `bridgePath`. Each is answered with the
  * host's reply value as the program's bridge hands it to the page: a text as the text itself,
  * any other value as JSON, and a header that says which (`x-ornifen-value`: "text" or
  * "json"); a failed command has the status 400. A list of thousands of notes travels as one
- * plain response, not through the browser driver.
+ * plain response, not through the browser driver. `x-ornifen-large` says whether the program
+ * would hand the reply over as its bytes (1 MiB or more) rather than as a script value.
  */
 export async function servePage(pageDir) {
   const root = resolve(pageDir);
@@ -80,12 +84,15 @@ export async function servePage(pageDir) {
             const failed = "err" in reply;
             const value = failed ? reply.err : reply.ok;
             const isText = typeof value === "string";
+            const body = Buffer.from(isText ? value : JSON.stringify(value), "utf8");
             response.writeHead(failed ? 400 : 200, {
               "content-type": isText ? "text/plain; charset=utf-8" : "application/json",
+              "content-length": String(body.length),
               "x-ornifen-value": isText ? "text" : "json",
+              "x-ornifen-large": String(body.length >= largeReply),
               "x-ornifen-answered-at": String(performance.timeOrigin + record.repliedAt),
             });
-            response.end(isText ? value : JSON.stringify(value));
+            response.end(body);
           },
           (error) => {
             response.writeHead(502, { "content-type": "text/plain; charset=utf-8" });
@@ -243,36 +250,94 @@ const chromiumArgs = [
 
 // The page's side of the bridge, as close to the program's as Chromium allows. In the program
 // the call's reply comes to the relay in the bridge's own script world, on the page's thread:
-// a large one as an address of the app scheme, which the relay fetches and reads as text (or
-// JSON), a small one as a script value. The relay then posts the reply on to the page with
-// window.postMessage, and the page's bridge settles the call. Here every reply is fetched from
-// the test server and read on the page's thread, and the same window.postMessage hop follows,
-// so the page's thread does the work it does in the program. The host's answer time is in the
-// host's call records; the time from it to the page's thread is kept for the benchmark.
+// a large one as an address of the app scheme, which the relay fetches and reads a chunk per
+// task, a small one as a script value. The relay then posts the reply on to the page with
+// window.postMessage, a large body as its bytes (moved, not copied), and the page's bridge
+// decodes those a slice per task and settles the call. Here every reply is fetched from the
+// test server and read on the page's thread, a large one in the same steps as the program's,
+// a small one as text (or JSON), and the same window.postMessage hop follows, so the page's
+// thread does the work it does in the program. The host's answer time is in the host's call
+// records; the time from it to the page's thread is kept for the benchmark.
 function installBridge(path) {
   const pending = new Map();
   const deliveries = [];
   Object.defineProperty(window, "__ornifenDeliveries", { value: deliveries });
   let lastId = 0;
+  const sliceTime = 8;
+  const ticks = new MessageChannel();
+  const resumes = [];
+  ticks.port1.onmessage = () => resumes.shift()();
+  const nextTask = () =>
+    new Promise((resume) => {
+      resumes.push(resume);
+      ticks.port2.postMessage(0);
+    });
+  const chunksOf = async (response) => {
+    const reader = response.body.getReader();
+    const chunks = [];
+    let since = performance.now();
+    for (;;) {
+      const read = await reader.read();
+      if (read.done) return chunks;
+      chunks.push(read.value);
+      if (performance.now() - since >= sliceTime) {
+        await nextTask();
+        since = performance.now();
+      }
+    }
+  };
+  const sliceSize = 1 << 20;
+  const textOf = async (chunks) => {
+    const decoder = new TextDecoder();
+    let text = "";
+    let since = performance.now();
+    for (const chunk of chunks) {
+      for (let at = 0; at < chunk.length; at += sliceSize) {
+        if (performance.now() - since >= sliceTime) {
+          await nextTask();
+          since = performance.now();
+        }
+        text += decoder.decode(chunk.subarray(at, at + sliceSize), { stream: true });
+      }
+    }
+    return text + decoder.decode();
+  };
+  const valueOf = async (data) => {
+    if (!data.chunks) return data.value;
+    const text = await textOf(data.chunks);
+    return data.kind === "json" ? JSON.parse(text) : text;
+  };
   window.addEventListener("message", (event) => {
     const data = event.data;
     if (event.source !== window || !data || data.kind !== "ornifen-e2e:reply") return;
     const call = pending.get(data.id);
     if (!call) return;
     pending.delete(data.id);
-    if (data.answeredAt) deliveries.push({ cmd: call.cmd, ms: performance.timeOrigin + performance.now() - data.answeredAt });
-    if (data.failure !== undefined) call.reject(new Error(data.failure));
-    else if (data.ok) call.resolve(data.value);
-    else call.reject(data.value);
+    if (data.failure !== undefined) {
+      call.reject(new Error(data.failure));
+      return;
+    }
+    valueOf(data.reply).then(
+      (value) => {
+        if (data.answeredAt) deliveries.push({ cmd: call.cmd, ms: performance.timeOrigin + performance.now() - data.answeredAt });
+        if (data.ok) call.resolve(value);
+        else call.reject(value);
+      },
+      (error) => call.reject(new Error(String(error))),
+    );
   });
   const relay = async (id, cmd, args) => {
-    const answer = (fields) => window.postMessage({ ...fields, id, kind: "ornifen-e2e:reply" }, "*");
+    const answer = (fields, moved = []) => window.postMessage({ ...fields, id, kind: "ornifen-e2e:reply" }, "*", moved);
     try {
       const response = await fetch(path, { method: "POST", body: JSON.stringify({ cmd, args }), cache: "no-store" });
       const kind = response.headers.get("x-ornifen-value");
       const answeredAt = Number(response.headers.get("x-ornifen-answered-at"));
+      const ok = response.status === 200;
       if (!kind) answer({ failure: await response.text() });
-      else answer({ answeredAt, ok: response.status === 200, value: kind === "text" ? await response.text() : await response.json() });
+      else if (response.headers.get("x-ornifen-large") === "true") {
+        const chunks = await chunksOf(response);
+        answer({ answeredAt, ok, reply: { kind, chunks } }, [...new Set(chunks.map((chunk) => chunk.buffer))]);
+      } else answer({ answeredAt, ok, reply: { value: kind === "text" ? await response.text() : await response.json() } });
     } catch (error) {
       answer({ failure: String(error) });
     }

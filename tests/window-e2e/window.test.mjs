@@ -366,6 +366,42 @@ it("walks the main road in the program's own window", async () => {
     await eventually(async () => assert.match(await (await listEntry(sessionRow.title)).text(), /Sessions run: 1/));
   });
 
+  await step("a list of megabytes reaches the page whole, its bytes handed over in pieces", async () => {
+    // Characters of one to four bytes, so that the pieces the body is read and decoded in
+    // split some of them.
+    const unit = "ab€😀é\n";
+    const repeats = 150000;
+    await session.execute(
+      `const [unit, repeats] = arguments;
+      window.__large = null;
+      const pieces = [];
+      addEventListener("message", (event) => {
+        const reply = event.data && event.data.kind === "ornifen:reply" && event.data.reply;
+        if (reply && Array.isArray(reply.chunks)) pieces.push(reply.chunks.length);
+      });
+      const note = { id: 0, title: "Large", text: unit.repeat(repeats), date: new Date().toISOString(), favorite: false,
+        labels: "", language: "markdown", updated_at: "", created_at: "" };
+      const invoke = window.__ornifen__.invoke;
+      invoke("note_insert", { note }).then(async (id) => {
+        const text = await invoke("note_select", {});
+        const found = JSON.parse(text).find((entry) => entry.id === Number(id));
+        await invoke("note_delete", { id: Number(id) });
+        window.__large = { bytes: new TextEncoder().encode(text).length, same: found !== undefined && found.text === note.text, pieces };
+      }).catch((error) => { window.__large = { error: String(error) }; });`,
+      unit,
+      repeats,
+    );
+    const large = await eventually(async () => {
+      const seen = await session.execute("return window.__large;");
+      assert.ok(seen, "the calls have not ended yet");
+      return seen;
+    }, 60000);
+    assert.equal(large.error, undefined);
+    assert.ok(large.bytes > 1 << 20, `the list is ${large.bytes} bytes`);
+    assert.equal(large.pieces.length, 1, "the list came as its bytes");
+    assert.equal(large.same, true, "the note's text arrived unchanged");
+  });
+
   await step("the page asked for nothing outside its own origin", async () => {
     const requests = requestLog();
     assert.ok(requests.some((uri) => /^ornifen:\/\/localhost\/assets\/index-[^/]+\.js$/.test(uri)), requests.join("\n"));
