@@ -17,6 +17,7 @@
 
 #include "bridge/managed_state.h"
 #include "common/json_text.h"
+#include "platform/large_pages.h"
 
 namespace ornifen::bridge {
 
@@ -67,6 +68,10 @@ class ReplyValue {
   // The value as JSON text (what append_json appends).
   std::string json() const {
     std::string out;
+    // Room for the quotes and the escapes of a usual text, so that a long one is written
+    // straight into its place rather than moved once it outgrows a buffer of its own size.
+    out.reserve(bytes_.size() + bytes_.size() / 8 + 2);
+    platform::prefer_large_pages(out.data(), out.capacity());
     append_json(out);
     return out;
   }

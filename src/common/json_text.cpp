@@ -27,6 +27,21 @@ bool all_ascii(const unsigned char* bytes) {
   return (word & 0x8080808080808080ull) == 0;
 }
 
+// Whether any of eight bytes needs an escape (below U+0020, '"' or '\\'), tested all at
+// once: a byte below n shows in (word - n in every byte) & ~word, whose top bit of some byte is
+// set exactly when such a byte is there; a byte equal to c is one below 1 after xor with c.
+bool any_escaped(const char* bytes) {
+  constexpr std::uint64_t ones = 0x0101010101010101ull;
+  constexpr std::uint64_t tops = 0x8080808080808080ull;
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  const auto any_below = [](std::uint64_t w, std::uint64_t n) {
+    return (w - ones * n) & ~w & tops;
+  };
+  return (any_below(word, 0x20) | any_below(word ^ (ones * '"'), 1) |
+          any_below(word ^ (ones * '\\'), 1)) != 0;
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -41,6 +56,8 @@ void append_json_escaped(std::string& out, std::string_view text) {
   const char* run = text.data();
   const char* end = text.data() + text.size();
   for (const char* at = run; at != end; ++at) {
+    while (end - at >= 8 && !any_escaped(at)) at += 8;
+    if (at == end) break;
     const char escape = escape_table[static_cast<unsigned char>(*at)];
     if (escape == 0) continue;
     out.append(run, static_cast<std::size_t>(at - run));

@@ -122,9 +122,10 @@ constexpr RecordFields<Record, sizeof...(Fields)> record_fields(std::string_view
   return table;
 }
 
-template <class Record, std::size_t Count>
-void write_record_json(std::string& out, const Record& record,
-                       const RecordFields<Record, Count>& table, MemberOrder order) {
+// A record's JSON object with each member's value written by `write_value(out, field)`.
+template <class Record, std::size_t Count, class WriteValue>
+void write_record_members(std::string& out, const RecordFields<Record, Count>& table,
+                          MemberOrder order, WriteValue&& write_value) {
   out += '{';
   for (std::size_t i = 0; i < Count; ++i) {
     const Field<Record>& field = table.fields[order == MemberOrder::by_name ? table.by_name[i] : i];
@@ -133,9 +134,17 @@ void write_record_json(std::string& out, const Record& record,
     out += '"';
     out += field.name;
     out += "\":";
-    field.write_json(out, record, order);
+    write_value(out, field);
   }
   out += '}';
+}
+
+template <class Record, std::size_t Count>
+void write_record_json(std::string& out, const Record& record,
+                       const RecordFields<Record, Count>& table, MemberOrder order) {
+  write_record_members(out, table, order, [&](std::string& text, const Field<Record>& field) {
+    field.write_json(text, record, order);
+  });
 }
 
 template <class Record, std::size_t Count>

@@ -17,8 +17,8 @@ enum class ReplyForm {
   IdText,    // a JSON string holding a row id in decimal digits
   Count,     // a JSON number: rows deleted
   Flag,      // true or false
-  Object,    // a record as a JSON object, keys in ascending byte order; the record's module
-             // provides to_json_value_text(record, out), found by argument-dependent lookup
+  Object,    // a JSON object, keys in ascending byte order, as compact text that the
+             // command has written
   Nothing,   // null
 };
 
@@ -47,9 +47,8 @@ CommandReply make_reply(Result<T> result) {
     static_assert(std::is_same_v<T, bool>);
     return {true, ReplyValue::json_text(result.value() ? "true" : "false")};
   } else if constexpr (Form == ReplyForm::Object) {
-    std::string text;
-    to_json_value_text(result.value(), text);
-    return {true, ReplyValue::json_text(std::move(text))};
+    static_assert(std::is_same_v<T, std::string>);
+    return {true, ReplyValue::json_text(std::move(result).value())};
   } else {
     static_assert(Form == ReplyForm::Nothing && std::is_same_v<T, void>);
     return {true, ReplyValue(nullptr)};

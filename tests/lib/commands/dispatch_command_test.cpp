@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "command_test_host.h"
-#include "crud/models/session/study_session.h"
 #include "test_database.h"
 
 namespace ornifen::commands {
@@ -102,10 +101,8 @@ TEST(DispatchCommand, MissingPoolIsRejectedNamingTheState) {
 }
 
 TEST(ReplyForms, EachFormAndTheRejection) {
-  models::StudySession session{1, "S", 0, 3, "c", std::nullopt, {}, {}};
-  EXPECT_EQ(make_reply<ReplyForm::Object>(Result<models::StudySession>(session)).value.json(),
-            R"({"bag_size":3,"cards":[],"cards_bag":[],"created_at":"c","id":1,)"
-            R"("latest_run":null,"session_count":0,"title":"S"})");
+  const std::string object = R"({"bag_size":3,"cards":[],"title":"S"})";
+  EXPECT_EQ(make_reply<ReplyForm::Object>(Result<std::string>(object)).value.json(), object);
   EXPECT_EQ(make_reply<ReplyForm::IdText>(Result<std::string>("12")).value.json(), R"("12")");
   EXPECT_EQ(make_reply<ReplyForm::Count>(Result<std::uint64_t>(std::uint64_t{0})).value.json(),
             "0");

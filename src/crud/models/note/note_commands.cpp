@@ -7,6 +7,7 @@
 #include "common/console.h"
 #include "common/debug_text.h"
 #include "crud/models/row_reading.h"
+#include "crud/models/text_growth.h"
 
 namespace ornifen::models {
 namespace {
@@ -32,17 +33,6 @@ static_assert(note_update_sql.size() == 132);
 constexpr std::string_view save_failed = "Failed to save note: ";
 constexpr std::string_view delete_failed = "Failed to delete note: ";
 constexpr std::string_view select_failed = "Failed to select note: ";
-
-// The note list grows in large steps: each step moves what is written into fresh memory, and
-// touching fresh pages for the first time costs more than writing them, so the fewer and
-// larger the steps, the better. A note longer than the room left is still appended whole.
-constexpr std::size_t note_list_room = 64 * 1024;
-constexpr std::size_t note_list_growth = 4;
-
-void make_room_for_a_note(std::string& text) {
-  if (text.capacity() - text.size() >= note_list_room) return;
-  text.reserve(std::max(text.capacity() * note_list_growth, text.size() + note_list_room));
-}
 
 database::SqlValue favorite_value(bool favorite) { return database::sql_integer(favorite ? 1 : 0); }
 
@@ -94,7 +84,7 @@ asio::awaitable<Result<std::string>> note_select(database::DatabasePool pool) {
   ColumnPositions columns;
   const database::RowVisitor write_note = [&](const database::RowView& row) -> Result<void> {
     if (auto read = note_from_row(row, columns, note); !read) return read;
-    make_room_for_a_note(text);
+    make_room_for_a_record(text);
     if (text.size() > 1) text += ',';
     note_to_json(note, text);
     return {};

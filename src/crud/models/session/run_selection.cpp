@@ -15,41 +15,32 @@ bool is_due(std::int32_t session_count, LearnStatus status, std::int32_t run_num
 
 }  // namespace
 
-Result<RunCards> select_run_cards(std::vector<Card> cards, std::int32_t run_number,
-                                  std::int32_t bag_size) {
-  const std::size_t limit =
-      bag_size < 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(bag_size);
-  RunCards run;
-  std::vector<bool> in_bag(cards.size(), false);
+RunSelection::RunSelection(std::int32_t run_number, std::int32_t bag_size)
+    : run_number_(run_number),
+      limit_(bag_size < 0 ? static_cast<std::size_t>(-1) : static_cast<std::size_t>(bag_size)) {}
 
-  for (std::size_t i = 0; i < cards.size(); ++i) {
-    Card& card = cards[i];
-    auto status = learn_status_parse(card.learn_status);
-    if (!status) {
-      return Error{"Failed to select cards: unknown learn status " +
-                   debug_quoted(card.learn_status) + " of card " +
-                   (card.id ? std::to_string(*card.id) : std::string("without id"))};
-    }
-    if (!is_due(card.session_count, *status, run_number)) continue;
-    if (run.bag.size() < limit) {
-      run.bag.push_back(card);
-      in_bag[i] = true;
-    } else {
-      card.session_count = wrapping_add(card.session_count, 1);
-    }
+Result<RunSelection::Place> RunSelection::place(const Card& card) {
+  auto status = learn_status_parse(card.learn_status);
+  if (!status) {
+    return Error{"Failed to select cards: unknown learn status " + debug_quoted(card.learn_status) +
+                 " of card " + (card.id ? std::to_string(*card.id) : std::string("without id"))};
   }
-
-  for (std::size_t i = 0; i < cards.size() && run.bag.size() < limit; ++i) {
-    if (!in_bag[i] && cards[i].learn_status == "NotStarted") {
-      run.bag.push_back(cards[i]);
-      in_bag[i] = true;
-    }
+  if (is_due(card.session_count, *status, run_number_)) {
+    if (due_in_bag_ == limit_) return Place::postponed;
+    ++due_in_bag_;
+    return Place::bag;
   }
-
-  if (run.bag.empty()) run.bag = cards;
-  run.cards = std::move(cards);
-  return run;
+  // The bag takes new cards only into the room that the due cards leave, and that room only
+  // shrinks as more due cards come: a new card beyond the room left now is never taken.
+  // (A postponed card is never taken as a new one either: it means the bag is full.)
+  if (*status == LearnStatus::NotStarted && spares_ < limit_ - due_in_bag_) {
+    ++spares_;
+    return Place::spare;
+  }
+  return Place::none;
 }
+
+std::size_t RunSelection::spares_in_bag() const { return std::min(spares_, limit_ - due_in_bag_); }
 
 std::vector<Card> postponed_cards(const std::vector<Card>& cards, const std::vector<Card>& bag,
                                   std::int32_t run_number) {

@@ -10,6 +10,7 @@
 #include "crud/models/row_reading.h"
 #include "crud/models/session/card_extraction.h"
 #include "crud/models/session/run_selection.h"
+#include "crud/models/session/started_run_reply.h"
 #include "crud/models/session/utc_time.h"
 
 namespace ornifen::models {
@@ -186,36 +187,30 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
   co_return true;
 }
 
-asio::awaitable<Result<StudySession>> start_study_session(database::DatabasePool pool,
-                                                          std::int32_t id) {
-  // The session and then its cards, read on the connection's worker in one go; each card is
-  // read straight from its row.
+asio::awaitable<Result<std::string>> start_study_session(database::DatabasePool pool,
+                                                         std::int32_t id) {
+  // The session and then its cards are read on the connection's worker in one go, and the
+  // reply is written there while the cards are stepped.
   std::optional<Result<StudySession>> session;
-  std::vector<Card> cards;
-  ColumnPositions card_columns;
-  const database::RowVisitor read_card = [&](const database::RowView& row) {
-    return card_from_row(row, card_columns, cards.emplace_back());
-  };
+  StartedRunReply run;
   const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
     session = the_only_row<StudySession>(
         db.execute(statement(session_select_by_id_sql, database::sql_integer(id))),
         &study_session_from_row);
     if (!*session) return {};
-    return db.visit_rows(statement(cards_by_session_sql, database::sql_integer(id)), read_card);
+    StudySession& started = session->value();
+    started.session_count = wrapping_add(started.session_count, 1);
+    started.latest_run = utc_now_text();
+    run = write_started_run(started, [&](const database::RowVisitor& visit) {
+      return db.visit_rows(statement(cards_by_session_sql, database::sql_integer(id)), visit);
+    });
+    return run.cards_read;
   };
   auto read = co_await pool.run_batch(work);
   if (!session) co_return error_with_prefix(note_fetch_failed, read.error());  // not acquired
   if (!*session) co_return error_with_prefix(note_fetch_failed, session->error());
   if (!read) co_return error_with_prefix(cards_fetch_failed, read.error());
-  StudySession& started = session->value();
-  started.session_count = wrapping_add(started.session_count, 1);
-
-  auto run = select_run_cards(std::move(cards), started.session_count, started.bag_size);
-  if (!run) co_return std::move(run).error();
-  started.cards_bag = std::move(run->bag);
-  started.cards = std::move(run->cards);
-  started.latest_run = utc_now_text();
-  co_return std::move(started);
+  co_return std::move(run.reply);
 }
 
 asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,

@@ -26,9 +26,10 @@ asio::awaitable<Result<std::uint64_t>> session_delete(database::DatabasePool poo
 asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, std::int32_t id);
 
 // Prepares the next run of the session with `id` without writing anything: the session with
-// the run's number, its time, all its cards and the bag of cards to study.
-asio::awaitable<Result<StudySession>> start_study_session(database::DatabasePool pool,
-                                                          std::int32_t id);
+// the run's number, its time, all its cards and the bag of cards to study, as the compact
+// text of its JSON value (keys in ascending byte order), written while the cards are read.
+asio::awaitable<Result<std::string>> start_study_session(database::DatabasePool pool,
+                                                         std::int32_t id);
 
 // Stores a finished run: the session's run number and time, the rated cards of the bag, and
 // the raised session_count of the due cards that the bag had no room for.

@@ -5,13 +5,16 @@
 namespace ornifen::models {
 namespace {
 
+constexpr std::string_view cards_name = "cards";
+constexpr std::string_view cards_bag_name = "cards_bag";
+
 // `cards` and `cards_bag` are no table columns: a session read from its row has both empty.
 constexpr auto study_session_fields = record_fields<StudySession>(
     "StudySession", field<&StudySession::id>("id"), field<&StudySession::title>("title"),
     field<&StudySession::session_count>("session_count"),
     field<&StudySession::bag_size>("bag_size"), field<&StudySession::created_at>("created_at"),
-    field<&StudySession::latest_run>("latest_run"), field<&StudySession::cards>("cards"),
-    field<&StudySession::cards_bag>("cards_bag"));
+    field<&StudySession::latest_run>("latest_run"), field<&StudySession::cards>(cards_name),
+    field<&StudySession::cards_bag>(cards_bag_name));
 
 }  // namespace
 
@@ -21,6 +24,20 @@ void study_session_to_json(const StudySession& session, std::string& out) {
 
 void to_json_value_text(const StudySession& session, std::string& out) {
   write_record_json(out, session, study_session_fields, MemberOrder::by_name);
+}
+
+void to_json_value_text(const StudySession& session, std::string& out,
+                        const std::function<void(std::string& out, CardList list)>& write_cards) {
+  write_record_members(out, study_session_fields, MemberOrder::by_name,
+                       [&](std::string& text, const Field<StudySession>& field) {
+                         if (field.name == cards_name) {
+                           write_cards(text, CardList::cards);
+                         } else if (field.name == cards_bag_name) {
+                           write_cards(text, CardList::cards_bag);
+                         } else {
+                           field.write_json(text, session, MemberOrder::by_name);
+                         }
+                       });
 }
 
 nlohmann::json study_session_to_json_value(const StudySession& session) {

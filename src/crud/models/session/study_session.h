@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -35,6 +36,11 @@ void study_session_to_json(const StudySession& session, std::string& out);
 // text, which is what the reply of a started run carries.
 nlohmann::json study_session_to_json_value(const StudySession& session);
 void to_json_value_text(const StudySession& session, std::string& out);
+// The same text with the two card lists written in their places by `write_cards(out, list)`
+// instead of from `session`: for a reply whose cards are written while their rows are read.
+enum class CardList { cards, cards_bag };
+void to_json_value_text(const StudySession& session, std::string& out,
+                        const std::function<void(std::string& out, CardList list)>& write_cards);
 
 Result<StudySession> study_session_from_json_object(const nlohmann::json& object);
 Result<StudySession> study_session_from_json_array(const nlohmann::json& array);

@@ -26,10 +26,14 @@ class StudyRuns : public testing_support::SessionStore {
     return static_cast<std::int32_t>(id);
   }
 
+  // The started run as the page reads it from the reply.
   StudySession start(std::int32_t id) {
     auto started = run_sync(start_study_session(pool(), id));
     EXPECT_TRUE(started.ok()) << started.error().text;
-    return started.ok() ? std::move(started).value() : StudySession{};
+    if (!started.ok()) return StudySession{};
+    auto session = study_session_from_json(nlohmann::json::parse(*started));
+    EXPECT_TRUE(session.ok()) << session.error().text;
+    return session.ok() ? std::move(session).value() : StudySession{};
   }
 
   // Rates the bag as the page does and finishes the run.

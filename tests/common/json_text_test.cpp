@@ -1,0 +1,51 @@
+// The JSON string writer against nlohmann's, which escapes the same set the same way: every
+// ASCII byte at every place of an eight-byte word, so that the word-at-a-time skip misses no
+// byte that must be escaped, wherever it falls, and escapes nothing else.
+#include "common/json_text.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace ornifen {
+namespace {
+
+std::string expected_json(const std::string& text) { return nlohmann::json(text).dump(); }
+
+std::string written_json(const std::string& text) {
+  std::string out = "prefix:";
+  append_json_string(out, text);
+  return out.substr(7);
+}
+
+TEST(JsonStringWriting, EscapesEachByteThatNeedsItWhereverItFalls) {
+  // Plain bytes around each position, a multi-byte character among them, and runs longer than
+  // one word on both sides, so that every path of the scan meets the byte.
+  const std::string plain = "abcdefgh ijklmnopq caf\xc3\xa9";
+  for (int byte = 0; byte < 0x80; ++byte) {
+    for (std::size_t at = 0; at <= 17; ++at) {
+      std::string text = plain.substr(0, at) + static_cast<char>(byte) + plain.substr(at);
+      ASSERT_EQ(written_json(text), expected_json(text)) << "byte " << byte << " at " << at;
+    }
+  }
+}
+
+TEST(JsonStringWriting, BytesThatNeedEscapesSideBySideAndAtTheEnds) {
+  const std::string texts[] = {"",
+                               "\"",
+                               "\\\\\\\"\"\"",
+                               std::string("\0\x1f\x7f", 3),
+                               "\n\n\n\n\n\n\n\n\n",
+                               "12345678\"",
+                               "\"12345678",
+                               "1234567\t8",
+                               "\xe2\x82\xac\xe2\x82\xac\xe2\x82\xac\"\r\n"};
+  for (const std::string& text : texts) {
+    EXPECT_EQ(written_json(text), expected_json(text));
+  }
+}
+
+}  // namespace
+}  // namespace ornifen
