@@ -1,5 +1,6 @@
 #include "common/json_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -53,25 +54,46 @@ void append_json_string(std::string& out, std::string_view text) {
 
 void append_json_escaped(std::string& out, std::string_view text) {
   static constexpr char hex_digits[] = "0123456789abcdef";
-  const char* run = text.data();
-  const char* end = text.data() + text.size();
-  for (const char* at = run; at != end; ++at) {
-    while (end - at >= 8 && !any_escaped(at)) at += 8;
-    if (at == end) break;
-    const char escape = escape_table[static_cast<unsigned char>(*at)];
-    if (escape == 0) continue;
-    out.append(run, static_cast<std::size_t>(at - run));
-    run = at + 1;
-    if (escape == 'u') {
-      const auto byte = static_cast<unsigned char>(*at);
-      const char unicode[] = {'\\', 'u', '0', '0', hex_digits[byte >> 4], hex_digits[byte & 0xf]};
-      out.append(unicode, sizeof unicode);
-    } else {
-      const char pair[] = {'\\', escape};
-      out.append(pair, sizeof pair);
+  // The text is escaped piece by piece into a buffer on the stack and each piece appended
+  // once: a text of JSON holds an escape every few bytes, and appending each one on its own
+  // costs more than the escaping.
+  constexpr std::size_t piece = 4096;
+  constexpr std::size_t longest_escape = 6;
+  char escaped[piece * longest_escape];
+  for (std::size_t from = 0; from < text.size(); from += piece) {
+    const char* at = text.data() + from;
+    const char* end = at + std::min(piece, text.size() - from);
+    char* to = escaped;
+    while (at != end) {
+      // Eight bytes that need no escape are copied at once; otherwise the next eight (or what
+      // is left) go byte by byte.
+      const bool whole_word = end - at >= 8;
+      if (whole_word && !any_escaped(at)) {
+        std::memcpy(to, at, 8);
+        to += 8;
+        at += 8;
+        continue;
+      }
+      const char* word_end = whole_word ? at + 8 : end;
+      for (; at != word_end; ++at) {
+        const auto byte = static_cast<unsigned char>(*at);
+        const char escape = escape_table[byte];
+        if (escape == 0) {
+          *to++ = static_cast<char>(byte);
+          continue;
+        }
+        *to++ = '\\';
+        *to++ = escape;
+        if (escape == 'u') {
+          *to++ = '0';
+          *to++ = '0';
+          *to++ = hex_digits[byte >> 4];
+          *to++ = hex_digits[byte & 0xf];
+        }
+      }
     }
+    out.append(escaped, static_cast<std::size_t>(to - escaped));
   }
-  out.append(run, static_cast<std::size_t>(end - run));
 }
 
 bool is_utf8(std::string_view text) {

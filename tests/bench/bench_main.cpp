@@ -2,12 +2,14 @@
 // one run, and prints one line per case (scripts/bench builds and runs it).
 //
 //   ornifen-bench --fast DIR --disk DIR --headless-host PATH --sqlite3 PATH [--tiny]
-//                 [--repetitions N] [--only TEXT]
+//                 [--repetitions N] [--only TEXT] [--side ours|reference] [--calls N]
 //
 // DIR of --fast should be on tmpfs, DIR of --disk on a disk; both are made anew. What the
 // program prints while it runs goes to <fast>/program-output.txt; the table goes to the
 // standard output. --only keeps the cases whose label holds TEXT (and makes only their data
-// sets), for profiling one path.
+// sets), for profiling one path; --side runs only the program's side or only the reference's,
+// so that a profile of the process shows one side alone; --calls runs each chosen side N times in
+// a plain loop instead of measuring it (for a profiler that counts, such as callgrind).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,6 +44,8 @@ struct Options {
   bool tiny = false;
   int repetitions = 5;
   std::string only;
+  std::string side;  // empty: both
+  int calls = 0;     // 0: measure
   bool wants(std::string_view label) const { return label.find(only) != std::string_view::npos; }
 };
 
@@ -74,6 +78,10 @@ Options read_options(int argc, char** argv) {
       options.repetitions = std::stoi(value());
     else if (arg == "--only")
       options.only = value();
+    else if (arg == "--side")
+      options.side = value();
+    else if (arg == "--calls")
+      options.calls = std::stoi(value());
     else
       throw std::runtime_error("unknown option " + arg);
   }
@@ -104,6 +112,7 @@ struct Case {
 void register_case(const Case& c, const Options& options, double min_time) {
   for (const auto& [side, work] :
        {std::pair{"|ours", c.ours}, std::pair{"|reference", c.reference}}) {
+    if (!options.side.empty() && "|" + options.side != side) continue;
     auto* registered = benchmark::RegisterBenchmark((c.label + side).c_str(),
                                                     [work = work](benchmark::State& state) {
                                                       for (auto _ : state) work();
@@ -227,6 +236,17 @@ int main(int argc, char** argv) try {
                      [stored, size] { benchmark::DoNotOptimize(brotli_one_shot(stored, size)); }});
   }
 
+  if (options.calls > 0) {
+    for (const Case& c : cases) {
+      for (int call = 0; call < options.calls; ++call) {
+        if (options.side != "reference") c.ours();
+        if (options.side != "ours") c.reference();
+      }
+    }
+    std::fprintf(table, "ran %zu cases %d times\n", cases.size(), options.calls);
+    return 0;
+  }
+
   const double min_time = options.tiny ? 0.01 : 0.5;
   for (const Case& c : cases) register_case(c, options, min_time);
   std::fprintf(table, "running %zu cases, %d rounds each\n\n", cases.size(), options.repetitions);
@@ -237,9 +257,12 @@ int main(int argc, char** argv) try {
   benchmark::Initialize(&benchmark_argc, benchmark_argv);
   MedianCollector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
+  auto median_of = [&](const std::string& name) {
+    const auto found = collector.medians().find(name);
+    return found == collector.medians().end() ? 0.0 : found->second;
+  };
   for (const Case& c : cases) {
-    print_line(table, {c.label, collector.medians().at(c.label + "|ours"),
-                       collector.medians().at(c.label + "|reference")});
+    print_line(table, {c.label, median_of(c.label + "|ours"), median_of(c.label + "|reference")});
   }
 
   // Whole processes: the headless host answering one note_select against sqlite3 -json.

@@ -45,6 +45,13 @@ TEST(JsonStringWriting, BytesThatNeedEscapesSideBySideAndAtTheEnds) {
   for (const std::string& text : texts) {
     EXPECT_EQ(written_json(text), expected_json(text));
   }
+  // A long text is escaped in pieces of a few kilobytes: escapes on and around their edges.
+  std::string long_text;
+  for (int piece = 1; piece <= 3; ++piece) {
+    long_text.resize(piece * 4096 - 2, 'x');
+    long_text += "\"\x01\\\n";
+  }
+  EXPECT_EQ(written_json(long_text), expected_json(long_text));
 }
 
 }  // namespace

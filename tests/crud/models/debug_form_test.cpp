@@ -80,5 +80,33 @@ TEST(DebugQuoted, EscapesUnprintableAndCombiningCharacters) {
   for (const auto& [text, expected] : cases) EXPECT_EQ(debug_quoted(text), expected) << expected;
 }
 
+// Plain runs are skipped eight bytes at a time: a character that needs attention must be found
+// at every position within a word and in a short tail, in short texts and in long ones.
+TEST(DebugQuoted, FindsEachEscapeWhereverItStands) {
+  const std::pair<std::string, std::string> specials[] = {
+      {"\"", R"(\")"},
+      {"\\", R"(\\)"},
+      {"\n", R"(\n)"},
+      {"\x01", R"(\u{1})"},
+      {"\x7f", R"(\u{7f})"},
+      {"\xff", R"(\xff)"},
+      {"\xcc\x81", R"(\u{301})"},
+      {"é", "é"},
+      {"😀", "😀"},
+      {std::string(1, '\0'), R"(\0)"},
+  };
+  for (const std::size_t length : {std::size_t{19}, std::size_t{1500}}) {
+    for (const auto& [special, form] : specials) {
+      for (std::size_t at = 0; at < 20; ++at) {
+        const std::size_t position = length == 19 ? at : length - 20 + at;
+        const std::string before(position, 'a');
+        const std::string after(length - position, 'b');
+        EXPECT_EQ(debug_quoted(before + special + after), '"' + before + form + after + '"')
+            << form << " at " << position << " of " << length;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace ornifen::models

@@ -118,61 +118,69 @@ asio::awaitable<Result<std::uint64_t>> session_delete(database::DatabasePool poo
 }
 
 asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, std::int32_t id) {
-  // The session and all its cards are stored together or not at all, so that neither a
-  // failing card nor an ended process leaves a session with only some of the note's cards.
-  std::string title;
-  Result<std::vector<RawCard>> cards = std::vector<RawCard>();
+  // Reading the note, finding its cards and storing them is one job on one connection, so the
+  // command waits for the connection's worker once. The note, its cards and everything made
+  // from them live and die within the job, on the worker's thread: only the outcome comes
+  // back, so that no other thread frees (and later hands back to the worker) their memory.
+  std::optional<Error> extraction_failure;
+  bool stored = false;
   std::string_view failed_step = note_fetch_failed;
-  const database::UnitOfWork store = [&](database::StatementRunner& db) -> Result<void> {
-    auto inserted = db.execute(statement(session_insert_sql, database::sql_text(title)));
-    if (!inserted) return std::move(inserted).error();
-    const std::int64_t session_id = inserted->last_insert_rowid;
-    failed_step = card_save_failed;
-    // One statement for every card, its texts overwritten in place: after the first few cards
-    // storing a card allocates nothing.
-    database::Statement insert =
-        statement(card_insert_sql, database::sql_integer(session_id), database::SqlText{},
-                  database::SqlText{}, database::SqlText{}, database::SqlText{},
-                  database::sql_text(not_started));
-    auto set_text = [&insert](std::size_t position, const std::string& text) {
-      std::get<database::SqlText>(insert.parameters[position]).bytes.assign(text);
-    };
-    for (const RawCard& card : *cards) {
-      set_text(1, card.title);
-      set_text(2, card.hint);
-      set_text(3, card.description);
-      set_text(4, card.example);
-      auto saved = db.execute(insert);
-      if (!saved) return std::move(saved).error();
-    }
-    failed_step = session_create_failed;  // what remains is the commit
-    return {};
-  };
-  // Reading the note, finding its cards and storing them is one job on one connection, so
-  // the command waits for the connection's worker once.
-  // The note is read straight from its row.
-  Note note;
-  bool found = false;
-  ColumnPositions note_columns;
-  const database::RowVisitor read_note = [&](const database::RowView& row) -> Result<void> {
-    found = true;
-    return note_from_row(row, note_columns, note);
-  };
   const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
+    // The note is read straight from its row.
+    Note note;
+    bool found = false;
+    ColumnPositions note_columns;
+    const database::RowVisitor read_note = [&](const database::RowView& row) -> Result<void> {
+      found = true;
+      return note_from_row(row, note_columns, note);
+    };
     auto read =
         db.visit_rows(statement(note_select_by_id_sql, database::sql_integer(id)), read_note);
     if (!read) return read;
     if (!found) return Error{std::string(no_rows_text)};
-    cards = extract_cards(note.text);
-    if (!cards || cards->empty()) return {};
+    Result<std::vector<RawCard>> cards = extract_cards(note.text);
+    if (!cards) {
+      extraction_failure = std::move(cards).error();
+      return {};
+    }
+    if (cards->empty()) return {};
     failed_step = session_create_failed;
-    title = note.title + " - " + utc_now_text();
-    return db.run_transaction(store);
+    const std::string title = note.title + " - " + utc_now_text();
+    // The session and all its cards are stored together or not at all, so that neither a
+    // failing card nor an ended process leaves a session with only some of the note's cards.
+    const database::UnitOfWork store = [&](database::StatementRunner& tx) -> Result<void> {
+      auto inserted = tx.execute(statement(session_insert_sql, database::sql_text(title)));
+      if (!inserted) return std::move(inserted).error();
+      const std::int64_t session_id = inserted->last_insert_rowid;
+      failed_step = card_save_failed;
+      // One statement for every card, its texts overwritten in place: after the first few
+      // cards storing a card allocates nothing.
+      database::Statement insert =
+          statement(card_insert_sql, database::sql_integer(session_id), database::SqlText{},
+                    database::SqlText{}, database::SqlText{}, database::SqlText{},
+                    database::sql_text(not_started));
+      auto set_text = [&insert](std::size_t position, const std::string& text) {
+        std::get<database::SqlText>(insert.parameters[position]).bytes.assign(text);
+      };
+      for (const RawCard& card : *cards) {
+        set_text(1, card.title);
+        set_text(2, card.hint);
+        set_text(3, card.description);
+        set_text(4, card.example);
+        auto saved = tx.execute(insert);
+        if (!saved) return std::move(saved).error();
+      }
+      failed_step = session_create_failed;  // what remains is the commit
+      return {};
+    };
+    auto outcome = db.run_transaction(store);
+    stored = outcome.ok();
+    return outcome;
   };
   auto done = co_await pool.run_batch(work);
   if (!done) co_return error_with_prefix(failed_step, done.error());
-  if (!cards) co_return std::move(cards).error();
-  if (cards->empty()) {
+  if (extraction_failure) co_return std::move(*extraction_failure);
+  if (!stored) {
     console::progress("No cards found. Session not created.");
     co_return false;
   }
