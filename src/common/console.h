@@ -86,6 +86,14 @@ class LineBatch {
   void trace(std::string_view location, std::string_view expression, std::string_view value) {
     trace_into(location, expression, [&](std::string& out) { out += value; });
   }
+  // The same for a trace whose start (trace_start of its location and expression) is made
+  // once beforehand, for a trace written many times.
+  void trace_with_start(std::string_view start, std::string_view value) {
+    std::string& out = open_line(Stream::error);
+    out += start;
+    out += value;
+    close_line();
+  }
 
   // Writes the lines gathered so far.
   void flush();

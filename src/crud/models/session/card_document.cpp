@@ -245,7 +245,10 @@ Result<CardDocument> read_card_document(std::string_view toml_text) {
   return std::move(std::get<CardDocument>(document));
 }
 
-void append_card_document_debug(std::string& out, const CardDocument& document) {
+namespace {
+
+void append_document_debug(std::string& out, const CardDocument& document,
+                           const CardList* made_entry, const RawCardForms* forms) {
   if (document.empty()) {
     out += "{}";
     return;
@@ -259,9 +262,13 @@ void append_card_document_debug(std::string& out, const CardDocument& document) 
       out += "[]";
     } else {
       out += "[\n";
-      for (const RawCard& card : entry.cards) {
+      for (std::size_t index = 0; index < entry.cards.size(); ++index) {
         out += "        ";
-        append_raw_card_debug(out, card, 8);
+        if (&entry == made_entry) {
+          append_form_indented(out, (*forms)[index], 8);
+        } else {
+          append_raw_card_debug(out, entry.cards[index], 8);
+        }
         out += ",\n";
       }
       out += "    ]";
@@ -269,6 +276,17 @@ void append_card_document_debug(std::string& out, const CardDocument& document) 
     out += ",\n";
   }
   out += "}";
+}
+
+}  // namespace
+
+void append_card_document_debug(std::string& out, const CardDocument& document) {
+  append_document_debug(out, document, nullptr, nullptr);
+}
+
+void append_card_document_debug(std::string& out, const CardDocument& document,
+                                const CardList& entry, const RawCardForms& forms) {
+  append_document_debug(out, document, &entry, &forms);
 }
 
 std::string card_document_debug(const CardDocument& document) {

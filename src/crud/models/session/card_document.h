@@ -32,5 +32,9 @@ Result<CardDocument> read_card_document(std::string_view toml_text);
 // The map debug form of the traces: "{", one line per key ("    \"key\": [...],"), "}".
 std::string card_document_debug(const CardDocument& document);
 void append_card_document_debug(std::string& out, const CardDocument& document);
+// The same, with the cards of `entry` (one of the document's lists) written from `forms`, made
+// from those cards.
+void append_card_document_debug(std::string& out, const CardDocument& document,
+                                const CardList& entry, const RawCardForms& forms);
 
 }  // namespace ornifen::models

@@ -1,5 +1,6 @@
 #include "crud/models/session/card_extraction.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -25,11 +26,22 @@ constexpr std::string_view kFailedLiteral = "\"Failed to parse TOML block\"";
 constexpr std::string_view kCardLiteral = "\"Processing parsed card\"";
 constexpr std::string_view kNoCardLiteral = "\"No 'card' section found in the TOML block\"";
 
+// The card forms and the block text of the thread's last extraction are kept for its next: a
+// note of many cards makes large texts, which the heap would otherwise give back to the system
+// and fault in again on every call. Larger ones are let go.
+constexpr std::size_t kKeptBufferBytes = std::size_t{4} << 20;
+
+RawCardForms& kept_card_forms() {
+  thread_local RawCardForms forms;
+  return forms;
+}
+
 // A note may hold thousands of cards, each traced twice: the lines go out through one batch,
 // in order, with few writes.
 class CardCollector final : public CodeBlockVisitor {
  public:
-  explicit CardCollector(console::LineBatch& lines) : lines_(lines) {}
+  CardCollector(console::LineBatch& lines, std::string& buffer, std::vector<RawCard>& cards)
+      : lines_(lines), buffer_(buffer), cards_(cards), first_card_(cards.size()) {}
 
   void on_code_block_start(const CodeBlockStart& start) override {
     if (start.fenced && start.info == "toml") {
@@ -57,51 +69,81 @@ class CardCollector final : public CodeBlockVisitor {
       return false;
     }
     lines_.trace(kParsedAt, kParsedLiteral, kParsedLiteral);
-    lines_.trace_into(kParsedAt, "&parsed",
-                      [&](std::string& out) { append_card_document_debug(out, *document); });
-    bool has_card_key = false;
-    for (CardList& entry : *document) {
-      if (entry.key != "card") continue;
-      has_card_key = true;
-      for (RawCard& card : entry.cards) {
-        lines_.trace(kCardAt, kCardLiteral, kCardLiteral);
-        lines_.trace_into(kCardAt, "card",
-                          [&](std::string& out) { append_raw_card_debug(out, card); });
-        cards_.push_back(std::move(card));
+    const auto card_entry = std::find_if(document->begin(), document->end(),
+                                         [](const CardList& entry) { return entry.key == "card"; });
+    if (card_entry == document->end()) {
+      lines_.trace_into(kParsedAt, "&parsed",
+                        [&](std::string& out) { append_card_document_debug(out, *document); });
+      lines_.trace(kNoCardAt, kNoCardLiteral, kNoCardLiteral);
+    } else {
+      // Each card is traced twice, in the document and then alone: its form is made once.
+      RawCardForms& forms = kept_card_forms();
+      forms.assign(card_entry->cards);
+      lines_.trace_into(kParsedAt, "&parsed", [&](std::string& out) {
+        append_card_document_debug(out, *document, *card_entry, forms);
+      });
+      const std::size_t needed = cards_.size() + card_entry->cards.size();
+      if (cards_.capacity() < needed) cards_.reserve(std::max(needed, 2 * cards_.capacity()));
+      static const std::string literal_start = console::trace_start(kCardAt, kCardLiteral);
+      static const std::string card_start = console::trace_start(kCardAt, "card");
+      for (std::size_t index = 0; index < card_entry->cards.size(); ++index) {
+        lines_.trace_with_start(literal_start, kCardLiteral);
+        lines_.trace_with_start(card_start, forms[index]);
+        cards_.push_back(std::move(card_entry->cards[index]));
       }
+      forms.release_if_above(kKeptBufferBytes);
     }
-    if (!has_card_key) lines_.trace(kNoCardAt, kNoCardLiteral, kNoCardLiteral);
     buffer_.clear();
     in_card_block_ = false;
     return true;
   }
 
-  Result<std::vector<RawCard>> finish() && {
-    if (failure_) return std::move(*failure_);
+  Result<void> finish() && {
+    if (failure_) {
+      cards_.resize(first_card_);
+      return std::move(*failure_);
+    }
     lines_.progress_into([&](std::string& out) {
       out += "Markdown parsing complete, found ";
-      out += std::to_string(cards_.size());
+      out += std::to_string(cards_.size() - first_card_);
       out += " cards.";
     });
-    return std::move(cards_);
+    return {};
   }
 
  private:
   console::LineBatch& lines_;
   bool in_card_block_ = false;
-  std::string buffer_;
-  std::vector<RawCard> cards_;
+  std::string& buffer_;
+  std::vector<RawCard>& cards_;
+  std::size_t first_card_;
   std::optional<Error> failure_;
 };
 
+std::string& kept_block_text() {
+  thread_local std::string text;
+  return text;
+}
+
 }  // namespace
 
-Result<std::vector<RawCard>> extract_cards(std::string_view markdown) {
+Result<void> extract_cards_into(std::string_view markdown, std::vector<RawCard>& cards) {
   console::LineBatch lines;
   lines.progress("Starting Markdown parsing...");
-  CardCollector collector(lines);
+  std::string& block_text = kept_block_text();
+  block_text.clear();
+  CardCollector collector(lines, block_text, cards);
   visit_code_blocks(markdown, collector);
-  return std::move(collector).finish();
+  Result<void> outcome = std::move(collector).finish();
+  if (block_text.capacity() > kKeptBufferBytes) block_text = std::string();
+  return outcome;
+}
+
+Result<std::vector<RawCard>> extract_cards(std::string_view markdown) {
+  std::vector<RawCard> cards;
+  Result<void> outcome = extract_cards_into(markdown, cards);
+  if (!outcome) return outcome.error();
+  return cards;
 }
 
 }  // namespace ornifen::models

@@ -15,5 +15,8 @@ namespace ornifen::models {
 // Fails with "Failed to parse TOML: " and the TOML error report when a card block cannot be
 // read; no cards are returned then, not even those of earlier blocks.
 Result<std::vector<RawCard>> extract_cards(std::string_view markdown);
+// The same, appending the cards to `cards`, so that a caller that extracts often can keep the
+// list's room from one call to the next; on failure nothing is appended.
+Result<void> extract_cards_into(std::string_view markdown, std::vector<RawCard>& cards);
 
 }  // namespace ornifen::models

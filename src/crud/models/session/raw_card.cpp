@@ -1,5 +1,6 @@
 #include "crud/models/session/raw_card.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
@@ -27,15 +28,18 @@ char* put_blanks(char* at, std::size_t count) {
 }  // namespace
 
 void append_raw_card_debug(std::string& out, const RawCard& card, std::size_t indent) {
-  // Written for every card of a note, twice (in the parsed document and for the card itself):
-  // its size is counted first, so that the form goes into room made once.
+  // Written for every card of a note: the form goes into room made once, the most that its
+  // fields can take when they are short, else their counted size.
+  constexpr std::size_t kCountedFrom = 4096;
   const std::array<const std::string*, 4> fields = {&card.title, &card.hint, &card.description,
                                                     &card.example};
-  std::array<std::size_t, 4> quoted_sizes;
+  std::size_t text_size = 0;
+  for (const std::string* field : fields) text_size += field->size();
   std::size_t size = kOpening.size() + indent + 1;
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    quoted_sizes[i] = debug_quoted_size(*fields[i]);
-    size += indent + 4 + kFieldNames[i].size() + quoted_sizes[i] + kFieldEnd.size();
+    size += indent + 4 + kFieldNames[i].size() + kFieldEnd.size();
+    size += text_size < kCountedFrom ? max_debug_quoted_size(fields[i]->size())
+                                     : debug_quoted_size(*fields[i]);
   }
   const std::size_t start = out.size();
   out.resize(start + size);
@@ -45,6 +49,41 @@ void append_raw_card_debug(std::string& out, const RawCard& card, std::size_t in
     at = put(write_debug_quoted(at, *fields[i]), kFieldEnd);
   }
   *put_blanks(at, indent) = '}';
+  out.resize(static_cast<std::size_t>(at + indent + 1 - out.data()));
+}
+
+void append_form_indented(std::string& out, std::string_view form, std::size_t indent) {
+  const auto line_ends = static_cast<std::size_t>(std::count(form.begin(), form.end(), '\n'));
+  const std::size_t start = out.size();
+  out.resize(start + form.size() + line_ends * indent);
+  char* at = out.data() + start;
+  for (std::size_t line_end = form.find('\n'); line_end != std::string_view::npos;
+       line_end = form.find('\n')) {
+    at = put_blanks(put(at, form.substr(0, line_end + 1)), indent);
+    form.remove_prefix(line_end + 1);
+  }
+  put(at, form);
+}
+
+void RawCardForms::assign(const std::vector<RawCard>& cards) {
+  text_.clear();
+  ends_.clear();
+  ends_.reserve(cards.size());
+  for (const RawCard& card : cards) {
+    append_raw_card_debug(text_, card);
+    ends_.push_back(text_.size());
+  }
+}
+
+std::string_view RawCardForms::operator[](std::size_t index) const {
+  const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+  return std::string_view(text_).substr(begin, ends_[index] - begin);
+}
+
+void RawCardForms::release_if_above(std::size_t bytes) {
+  if (text_.capacity() + ends_.capacity() * sizeof(std::size_t) <= bytes) return;
+  text_ = std::string();
+  ends_ = std::vector<std::size_t>();
 }
 
 std::string raw_card_debug(const RawCard& card, std::size_t indent) {

@@ -117,17 +117,49 @@ asio::awaitable<Result<std::uint64_t>> session_delete(database::DatabasePool poo
   co_return deleted;
 }
 
+namespace {
+
+// The note and the card list of the thread's last session creation, kept for its next: a note
+// of many cards makes blocks of a hundred kilobytes and more, which the heap would otherwise
+// give back to the system after each creation and fault in again on the next. Larger ones,
+// and the texts of the cards, are let go.
+struct CreationBuffers {
+  Note note;
+  std::vector<RawCard> cards;
+};
+
+constexpr std::size_t kKeptCreationBytes = std::size_t{2} << 20;
+
+CreationBuffers& kept_creation_buffers() {
+  thread_local CreationBuffers buffers;
+  return buffers;
+}
+
+void let_go_of_contents(CreationBuffers& buffers) {
+  buffers.cards.clear();
+  if (buffers.cards.capacity() * sizeof(RawCard) > kKeptCreationBytes) buffers.cards = {};
+  buffers.note.text.clear();
+  if (buffers.note.text.capacity() > kKeptCreationBytes) buffers.note.text = std::string();
+}
+
+}  // namespace
+
 asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, std::int32_t id) {
   // Reading the note, finding its cards and storing them is one job on one connection, so the
   // command waits for the connection's worker once. The note, its cards and everything made
-  // from them live and die within the job, on the worker's thread: only the outcome comes
-  // back, so that no other thread frees (and later hands back to the worker) their memory.
+  // from them live within the job, on the worker's thread: only the outcome comes back, so
+  // that no other thread frees (and later hands back to the worker) their memory.
   std::optional<Error> extraction_failure;
   bool stored = false;
   std::string_view failed_step = note_fetch_failed;
   const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
+    CreationBuffers& buffers = kept_creation_buffers();
+    const struct LetGo {
+      CreationBuffers& buffers;
+      ~LetGo() { let_go_of_contents(buffers); }
+    } let_go{buffers};
     // The note is read straight from its row.
-    Note note;
+    Note& note = buffers.note;
     bool found = false;
     ColumnPositions note_columns;
     const database::RowVisitor read_note = [&](const database::RowView& row) -> Result<void> {
@@ -138,12 +170,13 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
         db.visit_rows(statement(note_select_by_id_sql, database::sql_integer(id)), read_note);
     if (!read) return read;
     if (!found) return Error{std::string(no_rows_text)};
-    Result<std::vector<RawCard>> cards = extract_cards(note.text);
-    if (!cards) {
-      extraction_failure = std::move(cards).error();
+    std::vector<RawCard>& cards = buffers.cards;
+    Result<void> extracted = extract_cards_into(note.text, cards);
+    if (!extracted) {
+      extraction_failure = extracted.error();
       return {};
     }
-    if (cards->empty()) return {};
+    if (cards.empty()) return {};
     failed_step = session_create_failed;
     const std::string title = note.title + " - " + utc_now_text();
     // The session and all its cards are stored together or not at all, so that neither a
@@ -162,7 +195,7 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
       auto set_text = [&insert](std::size_t position, const std::string& text) {
         std::get<database::SqlText>(insert.parameters[position]).bytes.assign(text);
       };
-      for (const RawCard& card : *cards) {
+      for (const RawCard& card : cards) {
         set_text(1, card.title);
         set_text(2, card.hint);
         set_text(3, card.description);

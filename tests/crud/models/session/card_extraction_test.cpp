@@ -378,6 +378,41 @@ TEST(ExtractCardsOutput, EachCardTraceShowsItsOwnCardWhenAnotherKeyStandsFirst) 
   EXPECT_EQ(output.err.substr(second + card_trace.size()), card_form("c"));
 }
 
+// The block text, the card forms and a caller's card list keep their room from one extraction
+// to the next on a thread: a later, smaller note must show and yield only its own cards.
+TEST(ExtractCardsOutput, AnExtractionAfterALargerOneShowsOnlyItsOwnCards) {
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += one_card_toml("card " + std::to_string(i));
+  std::vector<RawCard> cards;
+  ::testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStderr();
+  ASSERT_TRUE(extract_cards_into(fenced("toml", many), cards).ok());
+  ASSERT_EQ(cards.size(), 300u);
+  cards.clear();
+  EXPECT_FALSE(
+      extract_cards_into(fenced("toml", one_card_toml("kept")) + fenced("toml", "[card]\n"), cards)
+          .ok());
+  EXPECT_TRUE(cards.empty());
+  (void)::testing::internal::GetCapturedStdout();
+  (void)::testing::internal::GetCapturedStderr();
+
+  Output output = run(fenced("toml", one_card_toml("last")));
+  ASSERT_TRUE(output.result.ok());
+  EXPECT_EQ(*output.result, (std::vector<RawCard>{{"last", "h", "d", "e"}}));
+  EXPECT_EQ(output.out,
+            "Starting Markdown parsing...\n"
+            "Found TOML code block, starting to accumulate content...\n"
+            "TOML block ended, accumulated content: " +
+                one_card_toml("last") + "\nMarkdown parsing complete, found 1 cards.\n");
+  const std::string form =
+      "RawCard {\n    title: \"last\",\n    hint: \"h\",\n    description: \"d\",\n    example: "
+      "\"e\",\n}";
+  EXPECT_EQ(output.err.substr(output.err.rfind("card = ") + 7), form + "\n");
+  EXPECT_NE(output.err.find("\"card\": [\n        RawCard {\n            title: \"last\""),
+            std::string::npos)
+      << output.err;
+}
+
 TEST(ExtractCardsOutput, FailingBlockTracesTheReportAndStops) {
   Output output = run(fenced("toml", "[card]\n") + fenced("toml", one_card_toml("never read")));
   ASSERT_FALSE(output.result.ok());
