@@ -50,16 +50,19 @@ class BridgeReply {
   BridgeReply(const BridgeReply&) = delete;
   BridgeReply& operator=(const BridgeReply&) = delete;
 
-  // Any thread. The value moves to the main loop as it is: no copy, no second escape.
+  // Any thread. The value moves to the main loop as it is: no copy, no second escape. It is
+  // handed over at the priority of the loop's own events: while a large body streams to the
+  // page the loop is never idle, and a save's reply would wait for the whole body.
   static void answer(std::shared_ptr<BridgeReply> self, bool ok, bridge::ReplyValue value) {
     auto* delivery = new Delivery{std::move(self), ok, std::move(value)};
-    g_idle_add(
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
           std::unique_ptr<Delivery> delivery(static_cast<Delivery*>(data));
           delivery->reply->deliver(delivery->ok, std::move(delivery->value));
           return G_SOURCE_REMOVE;
         },
-        delivery);
+        delivery, nullptr);
   }
 
  private:
