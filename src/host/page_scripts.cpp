@@ -46,7 +46,7 @@ std::string_view command_bridge_script() {
 
   // A large body comes as the bytes the relay read, moved rather than copied. Decoding
   // megabytes at once would hold the page's thread, and every keystroke with it, so it is
-  // decoded a slice per task; the slices are joined without copying them.
+  // decoded in slices that give way every few milliseconds, joined without copying them.
   var sliceSize = 1 << 20;
   async function textOf(chunks) {
     var decoder = new TextDecoder();
