@@ -1,13 +1,45 @@
 #include "host/page_scripts.h"
 
+#include <string>
+
 namespace ornifen::host {
+
+namespace {
+
+// Both the bridge and its relay do long work on the page's thread; each script runs in a world
+// of its own, so each gets its own copy of this, placed inside its function.
+constexpr std::string_view kTaskSlices = R"js(
+  // Long work goes in slices of a few milliseconds; between them the tasks already queued,
+  // input among them, run.
+  var sliceTime = 8;
+  var ticks = new MessageChannel();
+  var resumes = [];
+  ticks.port1.onmessage = function () {
+    resumes.shift()();
+  };
+  function nextTask() {
+    return new Promise(function (resume) {
+      resumes.push(resume);
+      ticks.port2.postMessage(0);
+    });
+  }
+)js";
+
+std::string with_task_slices(std::string_view before, std::string_view after) {
+  std::string script;
+  script.reserve(before.size() + kTaskSlices.size() + after.size());
+  script.append(before).append(kTaskSlices).append(after);
+  return script;
+}
+
+}  // namespace
 
 std::string_view command_bridge_script() {
   // Arguments travel as JSON text, so the native side sees exactly what JSON.stringify
   // makes of them; an ArrayBuffer or typed array travels as its bytes. The page cannot reach
   // the message channel itself: each call goes by window.postMessage to the relay, which
   // lives in a script world of its own, and its reply comes back the same way.
-  static constexpr std::string_view kScript = R"js(
+  static constexpr std::string_view kBeforeSlices = R"js(
 (function () {
   'use strict';
   if (window.__ornifen__) return;
@@ -29,21 +61,8 @@ std::string_view command_bridge_script() {
     return { cmd: cmd, args: args === undefined ? {} : args };
   }
 
-  // Long work goes in slices of a few milliseconds; between them the tasks already queued,
-  // input among them, run.
-  var sliceTime = 8;
-  var ticks = new MessageChannel();
-  var resumes = [];
-  ticks.port1.onmessage = function () {
-    resumes.shift()();
-  };
-  function nextTask() {
-    return new Promise(function (resume) {
-      resumes.push(resume);
-      ticks.port2.postMessage(0);
-    });
-  }
-
+)js";
+  static constexpr std::string_view kAfterSlices = R"js(
   // A large body comes as the bytes the relay read, moved rather than copied. Decoding
   // megabytes at once would hold the page's thread, and every keystroke with it, so it is
   // decoded in slices that give way every few milliseconds, joined without copying them.
@@ -113,7 +132,8 @@ std::string_view command_bridge_script() {
   });
 })();
 )js";
-  return kScript;
+  static const std::string script = with_task_slices(kBeforeSlices, kAfterSlices);
+  return script;
 }
 
 std::string_view bridge_relay_script() {
@@ -121,26 +141,13 @@ std::string_view bridge_relay_script() {
   // on every call posted to this window: the window's own page sends the call text as it is;
   // a call from any other frame goes with that frame's origin, and the host refuses it. The
   // reply goes back to the frame that posted the call.
-  static constexpr std::string_view kScript = R"js(
+  static constexpr std::string_view kBeforeSlices = R"js(
 (function () {
   'use strict';
   var channel = window.webkit.messageHandlers.ornifen;
 
-  // Long work goes in slices of a few milliseconds; between them the tasks already queued,
-  // input among them, run.
-  var sliceTime = 8;
-  var ticks = new MessageChannel();
-  var resumes = [];
-  ticks.port1.onmessage = function () {
-    resumes.shift()();
-  };
-  function nextTask() {
-    return new Promise(function (resume) {
-      resumes.push(resume);
-      ticks.port2.postMessage(0);
-    });
-  }
-
+)js";
+  static constexpr std::string_view kAfterSlices = R"js(
   // The body's bytes as they come: megabytes read in one go would hold the page's thread. The
   // page's bridge decodes them.
   async function chunksOf(response) {
@@ -201,7 +208,8 @@ std::string_view bridge_relay_script() {
   });
 })();
 )js";
-  return kScript;
+  static const std::string script = with_task_slices(kBeforeSlices, kAfterSlices);
+  return script;
 }
 
 std::string_view drag_region_script() {
