@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/utf8_sequence.h"
+
 namespace ornifen {
 namespace {
 
@@ -105,26 +107,14 @@ bool is_utf8(std::string_view text) {
       i += 8;
       continue;
     }
-    const unsigned char first = bytes[i];
-    if (first < 0x80) {
+    const Utf8Lead lead = utf8_lead(bytes[i]);
+    const std::size_t width = lead.length;
+    if (width == 0) return false;
+    if (width == 1) {
       ++i;
       continue;
     }
-    std::size_t width = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (first >= 0xC2 && first <= 0xDF) {
-      width = 2;
-    } else if (first >= 0xE0 && first <= 0xEF) {
-      width = 3;
-      if (first == 0xE0) low = 0xA0;
-      if (first == 0xED) high = 0x9F;
-    } else if (first >= 0xF0 && first <= 0xF4) {
-      width = 4;
-      if (first == 0xF0) low = 0x90;
-      if (first == 0xF4) high = 0x8F;
-    } else {
-      return false;
-    }
+    const unsigned char low = lead.second_low, high = lead.second_high;
     if (i + width > length) return false;
     if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
     for (std::size_t k = 2; k < width; ++k) {

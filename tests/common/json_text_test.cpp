@@ -7,7 +7,10 @@
 
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <string>
+
+#include "common/utf8_sequence.h"
 
 namespace ornifen {
 namespace {
@@ -52,6 +55,31 @@ TEST(JsonStringWriting, BytesThatNeedEscapesSideBySideAndAtTheEnds) {
     long_text += "\"\x01\\\n";
   }
   EXPECT_EQ(written_json(long_text), expected_json(long_text));
+}
+
+// The fast whole-text check and the per-sequence rule of the readers that report or replace
+// ill-formed bytes must agree on every text: random bytes, mostly from the edges of the lead
+// and continuation ranges, with ASCII runs long enough for the eight-byte skip.
+TEST(Utf8Check, AgreesWithTheSequenceRule) {
+  const unsigned char edges[] = {0x00, 0x41, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0,
+                                 0xBF, 0xC0, 0xC1, 0xC2, 0xDF, 0xE0, 0xE1, 0xED,
+                                 0xEE, 0xEF, 0xF0, 0xF1, 0xF4, 0xF5, 0xFF};
+  std::mt19937 random(7);
+  for (int round = 0; round < 20000; ++round) {
+    std::string text(random() % 12, 'a');
+    const std::size_t tail = random() % 6;
+    for (std::size_t k = 0; k < tail; ++k) {
+      text += static_cast<char>(edges[random() % std::size(edges)]);
+    }
+    text.append(random() % 10, 'b');
+    bool well_formed = true;
+    for (std::size_t at = 0; at < text.size() && well_formed;) {
+      const Utf8Sequence sequence = utf8_sequence_at(text, at);
+      well_formed = sequence.length != 0;
+      at += sequence.length;
+    }
+    EXPECT_EQ(is_utf8(text), well_formed) << testing::PrintToString(text);
+  }
 }
 
 }  // namespace

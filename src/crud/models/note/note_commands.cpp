@@ -1,6 +1,5 @@
 #include "crud/models/note/note_commands.h"
 
-#include <algorithm>
 #include <string_view>
 #include <utility>
 
