@@ -11,16 +11,18 @@
 // so that a profile of the process shows one side alone; --calls runs each chosen side N times in
 // a plain loop instead of measuring it (for a profiler that counts, such as callgrind).
 //
-// Each in-process case runs in N rounds (--repetitions, 5 unless --tiny); in a round the two
-// sides are timed one right after the other, and the rounds of all cases run in a random
-// order. A line shows each side's median over the rounds and the median of the rounds' own
-// ratios: on a shared machine the speed drifts from second to second, and only two sides
-// timed side by side see the same machine.
+// Each in-process case runs in rounds: at least N (--repetitions, 5; 1 with --tiny), more
+// and shorter ones for a case whose calls are short, so that every case takes about the same
+// time. In a round the two sides are timed one right after the other, and the rounds of all
+// cases run in a random order. A line shows each side's median over the rounds and the
+// median of the rounds' own ratios: on a shared machine the speed drifts from one second to
+// the next, and only two sides timed side by side see the same machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -117,7 +119,36 @@ struct Case {
   std::string label;
   std::function<void()> ours;
   std::function<void()> reference;
+  int rounds = 0;  // set by plan_rounds
 };
+
+// The shortest time a side is timed for in one round, and about how long each side of a case
+// is timed in all its rounds.
+constexpr double shortest_round_seconds = 0.1;
+constexpr double seconds_per_side = 2.5;
+
+double seconds_of_one_call(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Gives each case its number of rounds from one call of each chosen side (a warm-up as well):
+// a side that takes longer than a round is timed for one call a round.
+void plan_rounds(std::vector<Case>& cases, const Options& options) {
+  for (Case& c : cases) {
+    if (options.tiny) {
+      c.rounds = 1;
+      continue;
+    }
+    double call = 0;
+    if (options.side != "reference") call = std::max(call, seconds_of_one_call(c.ours));
+    if (options.side != "ours") call = std::max(call, seconds_of_one_call(c.reference));
+    const double round = std::max(call, shortest_round_seconds);
+    c.rounds = std::clamp(static_cast<int>(seconds_per_side / round), options.repetitions,
+                          5 * options.repetitions);
+  }
+}
 
 std::string run_name(const std::string& label, std::string_view side, int round) {
   return label + "|" + std::string(side) + "|" + std::to_string(round);
@@ -129,7 +160,7 @@ std::string run_name(const std::string& label, std::string_view side, int round)
 void register_rounds(const std::vector<Case>& cases, const Options& options, double min_time) {
   std::vector<std::pair<std::size_t, int>> rounds;
   for (std::size_t c = 0; c < cases.size(); ++c) {
-    for (int round = 0; round < options.repetitions; ++round) rounds.emplace_back(c, round);
+    for (int round = 0; round < cases[c].rounds; ++round) rounds.emplace_back(c, round);
   }
   std::mt19937 random(std::random_device{}());
   std::shuffle(rounds.begin(), rounds.end(), random);
@@ -277,9 +308,11 @@ int main(int argc, char** argv) try {
     return 0;
   }
 
-  const double min_time = options.tiny ? 0.01 : 0.5;
+  const double min_time = options.tiny ? 0.01 : shortest_round_seconds;
+  plan_rounds(cases, options);
   register_rounds(cases, options, min_time);
-  std::fprintf(table, "running %zu cases, %d rounds each\n\n", cases.size(), options.repetitions);
+  std::fprintf(table, "running %zu cases, %d or more rounds each\n\n", cases.size(),
+               options.repetitions);
   print_header(table);
   int benchmark_argc = 1;
   char* benchmark_argv[] = {argv[0], nullptr};
@@ -290,7 +323,7 @@ int main(int argc, char** argv) try {
     std::vector<double> ours;
     std::vector<double> reference;
     std::vector<double> ratios;
-    for (int round = 0; round < options.repetitions; ++round) {
+    for (int round = 0; round < c.rounds; ++round) {
       const double ours_time = collector.seconds(run_name(c.label, "ours", round));
       const double reference_time = collector.seconds(run_name(c.label, "reference", round));
       if (ours_time > 0) ours.push_back(ours_time);
