@@ -1,3 +1,4 @@
+import "@/app/start-early";
 import { AppRoot } from "@/app/AppRoot";
 import "@/styles/index.css";
 

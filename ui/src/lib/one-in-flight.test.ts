@@ -55,4 +55,19 @@ describe("one call in flight", () => {
     flights[2].reject("Failed to fetch notes: boom");
     await expect(waiting).rejects.toBe("Failed to fetch notes: boom");
   });
+
+  it("counts a call made before it as in flight: a run meanwhile waits and makes the next call", async () => {
+    const { call, flights } = heldCall();
+    let landEarly!: (value: number) => void;
+    const early = new Promise<number>((resolve) => (landEarly = resolve));
+    const run = oneInFlight(call, early);
+    const meanwhile = run();
+    expect(flights).toHaveLength(0);
+    landEarly(0);
+    await settle();
+    expect(flights).toHaveLength(1);
+    flights[0].resolve(1);
+    await expect(meanwhile).resolves.toBe(1);
+  });
 });
+

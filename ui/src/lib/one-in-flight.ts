@@ -17,7 +17,8 @@ export interface RunContext {
   readonly signal?: AbortSignal;
 }
 
-export function oneInFlight<T>(call: () => Promise<T>): (context?: RunContext) => Promise<T> {
+/** `inFlight`, when given, is a call of the same command already made, counted as in flight. */
+export function oneInFlight<T>(call: () => Promise<T>, inFlight?: Promise<T>): (context?: RunContext) => Promise<T> {
   let flying = false;
   let waiting: Waiting<T> | null = null;
 
@@ -33,6 +34,11 @@ export function oneInFlight<T>(call: () => Promise<T>): (context?: RunContext) =
     const next = waiting;
     waiting = null;
     if (next && next.runs > 0) fly().then(next.resolve, next.reject);
+  }
+
+  if (inFlight) {
+    flying = true;
+    inFlight.then(land, land);
   }
 
   return (context) => {

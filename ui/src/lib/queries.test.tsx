@@ -4,6 +4,7 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { fakeBridge } from "@/test-bridge";
+import { startNotesEarly, takeEarlyNotes } from "./early-notes";
 import { useInsertNote, useNotes, useStudySession, useUpdateNote } from "./queries";
 import { createQueryClient } from "./query-client";
 import type { Note } from "./records";
@@ -123,5 +124,31 @@ describe("page queries and mutations", () => {
     lists[2].resolve(null);
     await waitFor(() => expect(result.current.notes.data?.[0].title).toBe("two!"));
     expect(result.current.notes.data?.[1]).toBe(before[1]);
+  });
+
+  it("take over the list's call made as the page started", async () => {
+    const { calls, of } = fakeBridge();
+    startNotesEarly("/sessions");
+    startNotesEarly("/notes/");
+    expect(calls).toHaveLength(0);
+    startNotesEarly("/");
+    startNotesEarly("/notes");
+    expect(of("note_select")).toHaveLength(1);
+
+    const client = createQueryClient();
+    const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+    const { result } = renderHook(() => ({ notes: useNotes(), save: useUpdateNote() }), { wrapper });
+    expect(takeEarlyNotes()).toBeNull();
+    of("note_select")[0].resolve(JSON.stringify([{ ...note, id: 1, title: "early" }]));
+    await waitFor(() => expect(result.current.notes.data?.[0].title).toBe("early"));
+    expect(of("note_select")).toHaveLength(1);
+
+    // Later runs call as before.
+    act(() => result.current.save.update({ ...note, id: 1, title: "saved" }));
+    await waitFor(() => expect(of("note_update")).toHaveLength(1));
+    of("note_update")[0].resolve(null);
+    await waitFor(() => expect(of("note_select")).toHaveLength(2));
+    of("note_select")[1].resolve(JSON.stringify([{ ...note, id: 1, title: "saved" }]));
+    await waitFor(() => expect(result.current.notes.data?.[0].title).toBe("saved"));
   });
 });

@@ -10,6 +10,7 @@ import {
   startStudySession,
   updateNote,
 } from "./api";
+import { takeEarlyNotes } from "./early-notes";
 import { NoteSaveQueue } from "./note-saves";
 import { oneInFlight } from "./one-in-flight";
 import type { Note } from "./records";
@@ -28,6 +29,8 @@ export const noteSaves = new NoteSaveQueue(updateNote);
  */
 interface NotesFetching {
   gate: ReturnType<typeof oneInFlight<string>>;
+  /** The list's call made as the page started, until the first run takes it over. */
+  early: Promise<string> | null;
   /** Counts the runs started; only the newest one's reply can still reach the cache. */
   runs: number;
 }
@@ -36,7 +39,11 @@ const notesFetching = new WeakMap<QueryClient, NotesFetching>();
 
 function notesFetchingOf(client: QueryClient): NotesFetching {
   let fetching = notesFetching.get(client);
-  if (!fetching) notesFetching.set(client, (fetching = { gate: oneInFlight(selectNotesText), runs: 0 }));
+  if (!fetching) {
+    const early = takeEarlyNotes();
+    fetching = { gate: oneInFlight(selectNotesText, early ?? undefined), early, runs: 0 };
+    notesFetching.set(client, fetching);
+  }
   return fetching;
 }
 
@@ -51,7 +58,9 @@ export function useNotes() {
       // The cache starts a run of this one query only once it has abandoned the run before,
       // whose reply it then ignores: such a reply is not parsed.
       const run = ++fetching.runs;
-      const text = await fetching.gate(context);
+      const early = fetching.early;
+      fetching.early = null;
+      const text = await (early ?? fetching.gate(context));
       if (run !== fetching.runs) throw new SupersededRun("a newer run of the notes list has started");
       return parseNotes(text);
     },
