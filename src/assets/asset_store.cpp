@@ -2,7 +2,6 @@
 
 #include <brotli/decode.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "assets/key_hash.h"
@@ -10,38 +9,41 @@
 namespace ornifen::assets {
 namespace {
 
-constexpr std::size_t kSmallestOutput = 4096;
-
 struct DecoderDeleter {
   void operator()(BrotliDecoderState* state) const { BrotliDecoderDestroyInstance(state); }
 };
 
-// Decompresses one complete brotli stream into a buffer of `size` bytes, in one call when the
-// size is right (the buffer grows only when it is not); nothing when the stream is damaged,
-// truncated or followed by stray bytes.
+// Decompresses one complete brotli stream into a buffer with room for `size` bytes (it grows
+// when the size is missing or wrong); nothing when the stream is damaged, truncated or
+// followed by stray bytes. The decoder's output is taken straight from its window and
+// appended, so the buffer is written once and never zero-filled first.
 std::optional<std::vector<std::uint8_t>> decompress(std::string_view stored, std::size_t size) {
   std::unique_ptr<BrotliDecoderState, DecoderDeleter> decoder(
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr));
   if (!decoder) return std::nullopt;
 
-  std::vector<std::uint8_t> output(size);
+  std::vector<std::uint8_t> output;
+  output.reserve(size);
   std::size_t available_in = stored.size();
   const auto* next_in = reinterpret_cast<const std::uint8_t*>(stored.data());
-  std::size_t produced = 0;
   for (;;) {
-    std::size_t available_out = output.size() - produced;
-    std::uint8_t* next_out = output.data() + produced;
+    std::size_t no_room = 0;
     const BrotliDecoderResult result = BrotliDecoderDecompressStream(
-        decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
-    produced = static_cast<std::size_t>(next_out - output.data());
+        decoder.get(), &available_in, &next_in, &no_room, nullptr, nullptr);
+    const std::size_t before = output.size();
+    while (BrotliDecoderHasMoreOutput(decoder.get())) {
+      std::size_t taken = 0;  // as much as is ready
+      const std::uint8_t* ready = BrotliDecoderTakeOutput(decoder.get(), &taken);
+      output.insert(output.end(), ready, ready + taken);
+    }
     switch (result) {
+      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
+        // The decoder only asks for room when output waits; asking with none would repeat.
+        if (output.size() == before) return std::nullopt;
+        break;
       case BROTLI_DECODER_RESULT_SUCCESS:
         if (available_in != 0) return std::nullopt;
-        output.resize(produced);
         return output;
-      case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-        output.resize(std::max(output.size() * 2, kSmallestOutput));
-        break;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:  // all of it was given
       case BROTLI_DECODER_RESULT_ERROR:
       default:

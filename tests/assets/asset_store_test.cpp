@@ -32,10 +32,10 @@ std::map<std::string, std::string> fixture_files() {
   return files;
 }
 
-std::string brotli(const std::string& bytes) {
+std::string brotli(const std::string& bytes, int window_bits = 22) {
   std::string out(BrotliEncoderMaxCompressedSize(bytes.size()), '\0');
   std::size_t size = out.size();
-  EXPECT_TRUE(BrotliEncoderCompress(5, 22, BROTLI_MODE_GENERIC, bytes.size(),
+  EXPECT_TRUE(BrotliEncoderCompress(5, window_bits, BROTLI_MODE_GENERIC, bytes.size(),
                                     reinterpret_cast<const std::uint8_t*>(bytes.data()), &size,
                                     reinterpret_cast<std::uint8_t*>(out.data())));
   out.resize(size);
@@ -43,9 +43,11 @@ std::string brotli(const std::string& bytes) {
 }
 
 // A one-entry table: with a single slot every key lands on it and only the key compare decides.
+// `size` is the uncompressed size the table records (0: not known).
 struct SingleEntryTable {
-  explicit SingleEntryTable(std::string stored_bytes) : stored(std::move(stored_bytes)) {
-    entry = AssetEntry{"/file", stored};
+  explicit SingleEntryTable(std::string stored_bytes, std::size_t size = 0)
+      : stored(std::move(stored_bytes)) {
+    entry = AssetEntry{"/file", stored, size};
     table = AssetTable{std::span(&entry, 1), 7, displacements, slots, {}, {}};
   }
   std::string stored;
@@ -144,13 +146,18 @@ TEST(AssetStore, DecompressesThroughManyWorkingBuffers) {
   std::mt19937 random(42);
   std::string content;
   for (int i = 0; i < 300000; ++i) content += static_cast<char>('a' + random() % 26);
-  const std::string stored = brotli(content);
+  // A 64 KiB window: the output passes through the decoder's window many times over.
+  const std::string stored = brotli(content, 16);
   ASSERT_GT(stored.size(), 3 * 4096u);
-  SingleEntryTable single(stored);
-  const auto bytes = AssetStore(single.table).read_asset("/file");
-  ASSERT_TRUE(bytes.has_value());
-  EXPECT_EQ(as_text(*bytes), content);
-  EXPECT_FALSE(AssetStore(single.table).read_asset("/other").has_value());
+  // The recorded size only sizes the buffer: missing, too small or too large, the bytes agree.
+  for (const std::size_t recorded :
+       {std::size_t{0}, content.size() / 3, content.size(), content.size() * 2}) {
+    SingleEntryTable single(stored, recorded);
+    const auto bytes = AssetStore(single.table).read_asset("/file");
+    ASSERT_TRUE(bytes.has_value()) << recorded;
+    EXPECT_EQ(as_text(*bytes), content) << recorded;
+    EXPECT_FALSE(AssetStore(single.table).read_asset("/other").has_value());
+  }
 }
 
 TEST(AssetStore, ADamagedStreamReadsAsMissing) {
@@ -158,13 +165,17 @@ TEST(AssetStore, ADamagedStreamReadsAsMissing) {
   for (std::size_t i = 0; i < content.size(); i += 7) content[i] = static_cast<char>('a' + i % 17);
   const std::string stored = brotli(content);
 
-  for (const std::string& damaged : {stored.substr(0, stored.size() / 2), stored.substr(0, 1),
-                                     stored + "trailing", std::string(), std::string(64, '\xFF')}) {
-    SingleEntryTable single(damaged);
-    EXPECT_FALSE(AssetStore(single.table).read_asset("/file").has_value()) << damaged.size();
+  for (const std::size_t recorded : {std::size_t{0}, content.size()}) {
+    for (const std::string& damaged :
+         {stored.substr(0, stored.size() / 2), stored.substr(0, 1), stored + "trailing",
+          std::string(), std::string(64, '\xFF')}) {
+      SingleEntryTable single(damaged, recorded);
+      EXPECT_FALSE(AssetStore(single.table).read_asset("/file").has_value())
+          << damaged.size() << " " << recorded;
+    }
+    SingleEntryTable intact(stored, recorded);
+    EXPECT_EQ(as_text(*AssetStore(intact.table).read_asset("/file")), content);
   }
-  SingleEntryTable intact(stored);
-  EXPECT_EQ(as_text(*AssetStore(intact.table).read_asset("/file")), content);
 }
 
 TEST(AssetStore, EmbeddedStoreAnswersAndSetsUpWithoutEffect) {

@@ -10,10 +10,19 @@
 // sets), for profiling one path; --side runs only the program's side or only the reference's,
 // so that a profile of the process shows one side alone; --calls runs each chosen side N times in
 // a plain loop instead of measuring it (for a profiler that counts, such as callgrind).
+//
+// Each in-process case runs in rounds: at least N (--repetitions, 5; 1 with --tiny), more
+// and shorter ones for a case whose calls are short, so that every case takes about the same
+// time. In a round the two sides are timed one right after the other, and the rounds of all
+// cases run in a random order. A line shows each side's median over the rounds and the
+// median of the rounds' own ratios: on a shared machine the speed drifts from one second to
+// the next, and only two sides timed side by side see the same machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -21,8 +30,11 @@
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "data_sets.h"
@@ -107,18 +119,67 @@ struct Case {
   std::string label;
   std::function<void()> ours;
   std::function<void()> reference;
+  int rounds = 0;  // set by plan_rounds
 };
 
-void register_case(const Case& c, const Options& options, double min_time) {
-  for (const auto& [side, work] :
-       {std::pair{"|ours", c.ours}, std::pair{"|reference", c.reference}}) {
-    if (!options.side.empty() && "|" + options.side != side) continue;
-    auto* registered = benchmark::RegisterBenchmark((c.label + side).c_str(),
-                                                    [work = work](benchmark::State& state) {
-                                                      for (auto _ : state) work();
-                                                    });
-    registered->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(min_time);
-    if (options.repetitions > 1) registered->Repetitions(options.repetitions);
+// The shortest time a side is timed for in one round, and about how long each side of a case
+// is timed in all its rounds.
+constexpr double shortest_round_seconds = 0.1;
+constexpr double seconds_per_side = 2.5;
+
+double seconds_of_one_call(const std::function<void()>& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Gives each case its number of rounds from one call of each chosen side (a warm-up as well):
+// a side that takes longer than a round is timed for one call a round.
+void plan_rounds(std::vector<Case>& cases, const Options& options) {
+  for (Case& c : cases) {
+    if (options.tiny) {
+      c.rounds = 1;
+      continue;
+    }
+    double call = 0;
+    if (options.side != "reference") call = std::max(call, seconds_of_one_call(c.ours));
+    if (options.side != "ours") call = std::max(call, seconds_of_one_call(c.reference));
+    const double round = std::max(call, shortest_round_seconds);
+    c.rounds = std::clamp(static_cast<int>(seconds_per_side / round), options.repetitions,
+                          5 * options.repetitions);
+  }
+}
+
+std::string run_name(const std::string& label, std::string_view side, int round) {
+  return label + "|" + std::string(side) + "|" + std::to_string(round);
+}
+
+// Registers every round of every case in a random order of (case, round), the two sides of
+// one round right after each other, so that both sides of a round are timed in the same
+// conditions of a shared machine; which side goes first alternates from round to round.
+void register_rounds(const std::vector<Case>& cases, const Options& options, double min_time) {
+  std::vector<std::pair<std::size_t, int>> rounds;
+  for (std::size_t c = 0; c < cases.size(); ++c) {
+    for (int round = 0; round < cases[c].rounds; ++round) rounds.emplace_back(c, round);
+  }
+  std::mt19937 random(std::random_device{}());
+  std::shuffle(rounds.begin(), rounds.end(), random);
+  std::vector<int> first_side(cases.size());
+  for (int& side : first_side) side = static_cast<int>(random() % 2);
+
+  for (const auto& [c, round] : rounds) {
+    const Case& this_case = cases[c];
+    std::pair<std::string_view, const std::function<void()>*> sides[] = {
+        {"ours", &this_case.ours}, {"reference", &this_case.reference}};
+    if ((first_side[c] + round) % 2 == 1) std::swap(sides[0], sides[1]);
+    for (const auto& [side, work] : sides) {
+      if (!options.side.empty() && options.side != side) continue;
+      auto* registered = benchmark::RegisterBenchmark(
+          run_name(this_case.label, side, round).c_str(), [work = work](benchmark::State& state) {
+            for (auto _ : state) (*work)();
+          });
+      registered->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(min_time);
+    }
   }
 }
 
@@ -247,22 +308,29 @@ int main(int argc, char** argv) try {
     return 0;
   }
 
-  const double min_time = options.tiny ? 0.01 : 0.5;
-  for (const Case& c : cases) register_case(c, options, min_time);
-  std::fprintf(table, "running %zu cases, %d rounds each\n\n", cases.size(), options.repetitions);
+  const double min_time = options.tiny ? 0.01 : shortest_round_seconds;
+  plan_rounds(cases, options);
+  register_rounds(cases, options, min_time);
+  std::fprintf(table, "running %zu cases, %d or more rounds each\n\n", cases.size(),
+               options.repetitions);
   print_header(table);
-  int benchmark_argc = 2;
-  char interleave[] = "--benchmark_enable_random_interleaving=true";
-  char* benchmark_argv[] = {argv[0], interleave, nullptr};
+  int benchmark_argc = 1;
+  char* benchmark_argv[] = {argv[0], nullptr};
   benchmark::Initialize(&benchmark_argc, benchmark_argv);
-  MedianCollector collector;
+  RunTimes collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
-  auto median_of = [&](const std::string& name) {
-    const auto found = collector.medians().find(name);
-    return found == collector.medians().end() ? 0.0 : found->second;
-  };
   for (const Case& c : cases) {
-    print_line(table, {c.label, median_of(c.label + "|ours"), median_of(c.label + "|reference")});
+    std::vector<double> ours;
+    std::vector<double> reference;
+    std::vector<double> ratios;
+    for (int round = 0; round < c.rounds; ++round) {
+      const double ours_time = collector.seconds(run_name(c.label, "ours", round));
+      const double reference_time = collector.seconds(run_name(c.label, "reference", round));
+      if (ours_time > 0) ours.push_back(ours_time);
+      if (reference_time > 0) reference.push_back(reference_time);
+      if (ours_time > 0 && reference_time > 0) ratios.push_back(ours_time / reference_time);
+    }
+    print_line(table, {c.label, median(ours), median(reference), false, median(ratios)});
   }
 
   // Whole processes: the headless host answering one note_select against sqlite3 -json.

@@ -36,16 +36,16 @@ std::string amount(double value, bool bytes) {
 
 }  // namespace
 
-void MedianCollector::ReportRuns(const std::vector<Run>& runs) {
+void RunTimes::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
-    if (run.error_occurred) continue;
-    const std::string& name = run.run_name.function_name;
-    if (run.run_type == Run::RT_Aggregate) {
-      if (run.aggregate_name == "median") medians_[name] = seconds_per_iteration(run);
-    } else if (run.repetitions <= 1) {
-      medians_[name] = seconds_per_iteration(run);
-    }
+    if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+    seconds_[run.run_name.function_name] = seconds_per_iteration(run);
   }
+}
+
+double RunTimes::seconds(const std::string& name) const {
+  const auto found = seconds_.find(name);
+  return found == seconds_.end() ? 0.0 : found->second;
 }
 
 double median(std::vector<double> values) {
@@ -60,7 +60,9 @@ void print_header(std::FILE* out) {
 }
 
 void print_line(std::FILE* out, const RatioLine& line) {
-  const double ratio = line.reference > 0 ? line.ours / line.reference : 0;
+  const double ratio = line.ratio != 0      ? line.ratio
+                       : line.reference > 0 ? line.ours / line.reference
+                                            : 0;
   std::fprintf(out, "%-76s %12s %12s %7.2f\n", line.label.c_str(),
                amount(line.ours, line.bytes).c_str(), amount(line.reference, line.bytes).c_str(),
                ratio);
