@@ -172,32 +172,31 @@ std::string_view bridge_relay_script() {
   // A large body is read by a worker of the relay's own, so that neither the loader's work on
   // it nor the reads hold the page's thread; the bytes come back as one buffer, moved. Where
   // no worker can be made or it fails to start, the body is read here, in slices.
-
-  // The worker's whole script: it runs there, not here, so it uses nothing of this scope.
-  async function readWholeBody(event) {
-    var id = event.data.id;
-    try {
-      var response = await fetch(event.data.at, { cache: 'no-store' });
-      if (!response.ok) throw new Error('the reply could not be read: status ' + response.status);
-      var reader = response.body.getReader();
-      var chunks = [];
-      var size = 0;
-      for (;;) {
-        var read = await reader.read();
-        if (read.done) break;
-        chunks.push(read.value);
-        size += read.value.length;
-      }
-      var bytes = chunks.length === 1 ? chunks[0] : new Uint8Array(size);
-      if (chunks.length !== 1) {
-        for (var i = 0, at = 0; i < chunks.length; at += chunks[i].length, ++i) bytes.set(chunks[i], at);
-      }
-      postMessage({ id: id, bytes: bytes }, [bytes.buffer]);
-    } catch (error) {
-      postMessage({ id: id, error: error && error.message ? error.message : String(error) });
-    }
-  }
-  var readerSource = 'onmessage = ' + readWholeBody.toString() + ';';
+  var readerSource = [
+    'onmessage = async function (event) {',
+    '  var id = event.data.id;',
+    '  try {',
+    '    var response = await fetch(event.data.at, { cache: "no-store" });',
+    '    if (!response.ok) throw new Error("the reply could not be read: status " + response.status);',
+    '    var reader = response.body.getReader();',
+    '    var chunks = [];',
+    '    var size = 0;',
+    '    for (;;) {',
+    '      var read = await reader.read();',
+    '      if (read.done) break;',
+    '      chunks.push(read.value);',
+    '      size += read.value.length;',
+    '    }',
+    '    var bytes = chunks.length === 1 ? chunks[0] : new Uint8Array(size);',
+    '    if (chunks.length !== 1) {',
+    '      for (var i = 0, at = 0; i < chunks.length; at += chunks[i].length, ++i) bytes.set(chunks[i], at);',
+    '    }',
+    '    postMessage({ id: id, bytes: bytes }, [bytes.buffer]);',
+    '  } catch (error) {',
+    '    postMessage({ id: id, error: error && error.message ? error.message : String(error) });',
+    '  }',
+    '};'
+  ].join('\n');
   var bodyReader;
   var bodyReads = new Map();
   var lastRead = 0;
