@@ -169,77 +169,6 @@ std::string_view bridge_relay_script() {
     return Array.from(new Set(chunks.map(function (chunk) { return chunk.buffer; })));
   }
 
-  // A large body is read by a worker of the relay's own, so that neither the loader's work on
-  // it nor the reads hold the page's thread; the bytes come back as one buffer, moved. Where
-  // no worker can be made or it fails to start, the body is read here, in slices.
-  var readerSource = [
-    'onmessage = async function (event) {',
-    '  var id = event.data.id;',
-    '  try {',
-    '    var response = await fetch(event.data.at, { cache: "no-store" });',
-    '    if (!response.ok) throw new Error("the reply could not be read: status " + response.status);',
-    '    var reader = response.body.getReader();',
-    '    var chunks = [];',
-    '    var size = 0;',
-    '    for (;;) {',
-    '      var read = await reader.read();',
-    '      if (read.done) break;',
-    '      chunks.push(read.value);',
-    '      size += read.value.length;',
-    '    }',
-    '    var bytes = chunks.length === 1 ? chunks[0] : new Uint8Array(size);',
-    '    if (chunks.length !== 1) {',
-    '      for (var i = 0, at = 0; i < chunks.length; at += chunks[i].length, ++i) bytes.set(chunks[i], at);',
-    '    }',
-    '    postMessage({ id: id, bytes: bytes }, [bytes.buffer]);',
-    '  } catch (error) {',
-    '    postMessage({ id: id, error: error && error.message ? error.message : String(error) });',
-    '  }',
-    '};'
-  ].join('\n');
-  var bodyReader;
-  var bodyReads = new Map();
-  var lastRead = 0;
-
-  function readHere(at) {
-    return fetch(at, { cache: 'no-store' }).then(chunksOf);
-  }
-
-  function readerOf() {
-    if (bodyReader !== undefined) return bodyReader;
-    try {
-      bodyReader = new Worker(URL.createObjectURL(new Blob([readerSource], { type: 'text/javascript' })));
-    } catch (error) {
-      bodyReader = null;
-      return null;
-    }
-    bodyReader.onmessage = function (event) {
-      var read = bodyReads.get(event.data.id);
-      if (!read) return;
-      bodyReads.delete(event.data.id);
-      if (event.data.error !== undefined) read.reject(new Error(event.data.error));
-      else read.resolve([event.data.bytes]);
-    };
-    bodyReader.onerror = function (event) {
-      event.preventDefault();
-      bodyReader = null;
-      var waiting = Array.from(bodyReads.values());
-      bodyReads.clear();
-      waiting.forEach(function (read) { readHere(read.at).then(read.resolve, read.reject); });
-    };
-    return bodyReader;
-  }
-
-  function largeBodyAt(at) {
-    var reader = readerOf();
-    if (!reader) return readHere(at);
-    return new Promise(function (resolve, reject) {
-      var id = ++lastRead;
-      bodyReads.set(id, { at: at, resolve: resolve, reject: reject });
-      reader.postMessage({ id: id, at: at });
-    });
-  }
-
   window.addEventListener('message', function (event) {
     var data = event.data;
     var source = event.source;
@@ -271,7 +200,7 @@ std::string_view bridge_relay_script() {
       // A large body waits at an address of the application's own origin, to be read once.
       // Its bytes move to the frame that called ({chunks, bodyIs} in place of the body), whose
       // bridge decodes them: a copy of megabytes of text is never made on the way.
-      largeBodyAt(reply.bodyAt).then(function (chunks) {
+      fetch(reply.bodyAt, { cache: 'no-store' }).then(chunksOf).then(function (chunks) {
         answer({ reply: { status: reply.status, contentType: reply.contentType,
                           bodyIs: reply.bodyIs, chunks: chunks } }, buffersOf(chunks));
       }, fail);

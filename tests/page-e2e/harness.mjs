@@ -63,25 +63,15 @@ const largeReply = 1 << 20;
  * host's reply value as the program's bridge hands it to the page: a text as the text itself,
  * any other value as JSON, and a header that says which (`x-ornifen-value`: "text" or
  * "json"); a failed command has the status 400. A list of thousands of notes travels as one
- * plain response, not through the browser driver. A reply the program would hand over as its
- * bytes (1 MiB or more) rather than as a script value is, as there, left at an address to be
- * read once (`x-ornifen-body-at`), and the answer itself has no body.
+ * plain response, not through the browser driver. `x-ornifen-large` says whether the program
+ * would hand the reply over as its bytes (1 MiB or more) rather than as a script value.
  */
 export async function servePage(pageDir) {
   const root = resolve(pageDir);
   const shell = join(root, "index.html");
   let host = null;
-  const bodies = new Map();
-  let lastBody = 0;
   const server = createServer((request, response) => {
     const { pathname } = new URL(request.url, "http://127.0.0.1");
-    if (request.method === "GET" && bodies.has(pathname)) {
-      const body = bodies.get(pathname);
-      bodies.delete(pathname);
-      response.writeHead(200, { "content-type": "application/octet-stream", "content-length": String(body.length) });
-      response.end(body);
-      return;
-    }
     if (request.method === "POST" && pathname === bridgePath) {
       const body = [];
       request.on("data", (chunk) => body.push(chunk));
@@ -95,19 +85,13 @@ export async function servePage(pageDir) {
             const value = failed ? reply.err : reply.ok;
             const isText = typeof value === "string";
             const body = Buffer.from(isText ? value : JSON.stringify(value), "utf8");
-            const headers = {
+            response.writeHead(failed ? 400 : 200, {
               "content-type": isText ? "text/plain; charset=utf-8" : "application/json",
+              "content-length": String(body.length),
               "x-ornifen-value": isText ? "text" : "json",
+              "x-ornifen-large": String(body.length >= largeReply),
               "x-ornifen-answered-at": String(performance.timeOrigin + record.repliedAt),
-            };
-            if (body.length >= largeReply) {
-              const at = `${bridgePath}/body/${++lastBody}`;
-              bodies.set(at, body);
-              response.writeHead(failed ? 400 : 200, { ...headers, "content-length": "0", "x-ornifen-body-at": at });
-              response.end();
-              return;
-            }
-            response.writeHead(failed ? 400 : 200, { ...headers, "content-length": String(body.length) });
+            });
             response.end(body);
           },
           (error) => {
@@ -266,14 +250,14 @@ const chromiumArgs = [
 
 // The page's side of the bridge, as close to the program's as Chromium allows. In the program
 // the call's reply comes to the relay in the bridge's own script world, on the page's thread:
-// a large one as an address of the app scheme, which a worker of the relay's fetches and reads
-// whole, a small one as a script value. The relay then posts the reply on to the page with
+// a large one as an address of the app scheme, which the relay fetches and reads a chunk per
+// task, a small one as a script value. The relay then posts the reply on to the page with
 // window.postMessage, a large body as its bytes (moved, not copied), and the page's bridge
-// decodes those a slice per task and settles the call. Here every call is posted to the test
-// server, whose answer holds a small reply as text (or JSON) and a large one's address, read
-// by a worker in the same steps as the program's; the same window.postMessage hop follows, so
-// the page's thread does the work it does in the program. The host's answer time is in the
-// host's call records; the time from it to the page's thread is kept for the benchmark.
+// decodes those a slice per task and settles the call. Here every reply is fetched from the
+// test server and read on the page's thread, a large one in the same steps as the program's,
+// a small one as text (or JSON), and the same window.postMessage hop follows, so the page's
+// thread does the work it does in the program. The host's answer time is in the host's call
+// records; the time from it to the page's thread is kept for the benchmark.
 function installBridge(path) {
   const pending = new Map();
   const deliveries = [];
@@ -301,68 +285,6 @@ function installBridge(path) {
         since = performance.now();
       }
     }
-  };
-  // As the program's relay: a large body is read by a worker of the relay's, so that neither
-  // the loader's work on it nor the reads hold the page's thread; its bytes come back as one
-  // moved buffer. Where no worker can be made or it fails to start, the body is read here.
-  const readerSource = `onmessage = async (event) => {
-    const { id, at } = event.data;
-    try {
-      const response = await fetch(at, { cache: "no-store" });
-      if (!response.ok) throw new Error("the reply's body could not be read: " + response.status);
-      const reader = response.body.getReader();
-      const chunks = [];
-      let size = 0;
-      for (;;) {
-        const read = await reader.read();
-        if (read.done) break;
-        chunks.push(read.value);
-        size += read.value.length;
-      }
-      const bytes = chunks.length === 1 ? chunks[0] : new Uint8Array(size);
-      if (chunks.length !== 1) for (let at = 0, i = 0; i < chunks.length; at += chunks[i].length, ++i) bytes.set(chunks[i], at);
-      postMessage({ id, bytes }, [bytes.buffer]);
-    } catch (error) {
-      postMessage({ id, failure: String(error && error.message ? error.message : error) });
-    }
-  };`;
-  let bodyReader;
-  const bodyReads = new Map();
-  let lastRead = 0;
-  const readHere = (at) => fetch(at, { cache: "no-store" }).then(chunksOf);
-  const readerOf = () => {
-    if (bodyReader !== undefined) return bodyReader;
-    try {
-      bodyReader = new Worker(URL.createObjectURL(new Blob([readerSource], { type: "text/javascript" })));
-    } catch {
-      return (bodyReader = null);
-    }
-    bodyReader.onmessage = (event) => {
-      const read = bodyReads.get(event.data.id);
-      if (!read) return;
-      bodyReads.delete(event.data.id);
-      if (event.data.failure !== undefined) read.reject(new Error(event.data.failure));
-      else read.resolve([event.data.bytes]);
-    };
-    bodyReader.onerror = (event) => {
-      event.preventDefault();
-      bodyReader = null;
-      const waiting = [...bodyReads.values()];
-      bodyReads.clear();
-      for (const read of waiting) readHere(read.at).then(read.resolve, read.reject);
-    };
-    return bodyReader;
-  };
-  const largeBodyAt = (path) => {
-    // A worker made from a blob resolves no address against the page's, so the address is whole.
-    const at = new URL(path, location.href).href;
-    const reader = readerOf();
-    if (!reader) return readHere(at);
-    return new Promise((resolve, reject) => {
-      const id = ++lastRead;
-      bodyReads.set(id, { at, resolve, reject });
-      reader.postMessage({ id, at });
-    });
   };
   const sliceSize = 1 << 20;
   const textOf = async (chunks) => {
@@ -412,8 +334,8 @@ function installBridge(path) {
       const answeredAt = Number(response.headers.get("x-ornifen-answered-at"));
       const ok = response.status === 200;
       if (!kind) answer({ failure: await response.text() });
-      else if (response.headers.has("x-ornifen-body-at")) {
-        const chunks = await largeBodyAt(response.headers.get("x-ornifen-body-at"));
+      else if (response.headers.get("x-ornifen-large") === "true") {
+        const chunks = await chunksOf(response);
         answer({ answeredAt, ok, reply: { kind, chunks } }, [...new Set(chunks.map((chunk) => chunk.buffer))]);
       } else answer({ answeredAt, ok, reply: { value: kind === "text" ? await response.text() : await response.json() } });
     } catch (error) {

@@ -400,15 +400,12 @@ it("walks the main road in the program's own window", async () => {
     assert.ok(large.bytes > 1 << 20, `the list is ${large.bytes} bytes`);
     assert.equal(large.pieces.length, 1, "the list came as its bytes");
     assert.equal(large.same, true, "the note's text arrived unchanged");
-    // The relay's own worker read it, away from the page's thread.
-    assert.ok(requestLog().some((uri) => uri.startsWith(`blob:${origin}/`)), "the body was read by a worker");
   });
 
   await step("the page asked for nothing outside its own origin", async () => {
     const requests = requestLog();
     assert.ok(requests.some((uri) => /^ornifen:\/\/localhost\/assets\/index-[^/]+\.js$/.test(uri)), requests.join("\n"));
-    const ours = (uri) => uri === origin || uri.startsWith(`${origin}/`) || uri.startsWith(`blob:${origin}/`);
-    const foreign = requests.filter((uri) => !(ours(uri) || uri.startsWith("data:")));
+    const foreign = requests.filter((uri) => !(uri === origin || uri.startsWith(`${origin}/`) || uri.startsWith("data:")));
     assert.deepEqual(foreign, []);
   });
 
