@@ -7,6 +7,8 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "database/statement_faults.h"
 #include "test_database.h"
@@ -363,13 +365,19 @@ TEST(Pool, RowsAreVisitedInPlaceAndAFailedVisitEndsTheStatement) {
   std::vector<std::string> seen;
   auto describe = [&](const RowView& row) {
     const std::size_t a = row.position("a");
-    std::string line = std::to_string(row.size()) + " " + std::to_string(a) + " " +
-                       std::to_string(row.position("f") == RowView::npos);
+    std::string line = std::to_string(row.size());
+    const auto add = [&line](char separator, std::string_view part) {
+      line += separator;
+      line += part;
+    };
+    add(' ', std::to_string(a));
+    add(' ', std::to_string(row.position("f") == RowView::npos));
     for (std::size_t i = a; i < row.size(); ++i) {
       const SqlValueView& value = row.value(i);
-      line += " " + std::to_string(static_cast<int>(value.type)) + ":" +
-              std::to_string(value.integer) + "/" + std::to_string(value.real) + "/" +
-              std::string(value.bytes);
+      add(' ', std::to_string(static_cast<int>(value.type)));
+      add(':', std::to_string(value.integer));
+      add('/', std::to_string(value.real));
+      add('/', value.bytes);
     }
     seen.push_back(std::move(line));
   };
