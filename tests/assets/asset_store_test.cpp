@@ -27,7 +27,9 @@ std::map<std::string, std::string> fixture_files() {
     std::ifstream in(item.path(), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    files["/" + fs::relative(item.path(), root).generic_string()] = bytes.str();
+    std::string key = "/";
+    key += fs::relative(item.path(), root).generic_string();
+    files[key] = bytes.str();
   }
   return files;
 }
