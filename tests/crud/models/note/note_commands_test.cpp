@@ -194,8 +194,9 @@ TEST_F(NoteCommands, CallsInFlightAreAllAnswered) {
   const std::string id = insert(note_json(0, "v0"));
   std::vector<std::future<testing::CallReply>> replies;
   for (int i = 1; i <= 8; ++i) {
-    replies.push_back(
-        host_.start("note_update", with_note(note_json(std::stoi(id), "v" + std::to_string(i)))));
+    std::string title = "v";
+    title += std::to_string(i);
+    replies.push_back(host_.start("note_update", with_note(note_json(std::stoi(id), title))));
     replies.push_back(host_.start("note_select", Json::object()));
   }
   for (auto& reply : replies) {
