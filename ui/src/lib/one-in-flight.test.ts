@@ -70,4 +70,3 @@ describe("one call in flight", () => {
     await expect(meanwhile).resolves.toBe(1);
   });
 });
-
