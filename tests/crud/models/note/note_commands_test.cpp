@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "command_test_host.h"
 #include "crud/models/note/note.h"
@@ -156,16 +157,17 @@ TEST_F(NoteCommands, DatabaseFailuresCarryTheStepPrefix) {
             0u)
       << select.value;
 
-  const std::pair<const char*, std::string> failures[] = {
-      {"note_insert", "Failed to save note: "},
-      {"note_update", "Failed to save note: "},
-      {"note_delete", "Failed to delete note: "},
-      {"note_select", "Failed to select note: "},
+  // Each command's statement meets an I/O error.
+  const std::tuple<const char*, const char*, std::string> failures[] = {
+      {"note_insert", "INSERT INTO note", "Failed to save note: "},
+      {"note_update", "UPDATE note", "Failed to save note: "},
+      {"note_delete", "DELETE FROM note", "Failed to delete note: "},
+      {"note_select", "SELECT * FROM note", "Failed to select note: "},
   };
-  for (const auto& [command, prefix] : failures) {
+  for (const auto& [command, statement, prefix] : failures) {
     InvokePayload args = std::string(command) == "note_delete" ? InvokePayload(Json{{"id", 1}})
                                                                : with_note(note_json(1, "x"));
-    testing::PlannedFaults io_error(1, 10);
+    testing::PlannedFaults io_error({{.sql = statement, .result_code = 10}});
     auto reply = host_.call(command, args);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.value,

@@ -108,8 +108,8 @@ TEST_F(SessionCommands, DeleteIsAllOrNothing) {
   const auto session = insert_session("guarded");
   insert_card(session, "a");
   {
-    // Steps: BEGIN, the cards' delete, the session's delete.
-    testing::PlannedFaults disk_full(3, 13);
+    // The cards are deleted when the session's delete finds the disk full.
+    testing::PlannedFaults disk_full({{.sql = "DELETE FROM study_sessions", .result_code = 13}});
     auto deleted = run_sync(session_delete(pool(), session));
     ASSERT_FALSE(deleted.ok());
     EXPECT_EQ(deleted.error().text,
@@ -205,8 +205,8 @@ TEST_F(SessionCommands, CreateStoresNothingWhenACardFails) {
   const auto note = insert_note("Week 1", kThreeCardNote);
   std::string out;
   {
-    // Steps: the note's select, BEGIN, the session's insert, the cards A, B and C.
-    testing::PlannedFaults io_error(6, 10);
+    // The session and the cards A and B are inserted when card C meets an I/O error.
+    testing::PlannedFaults io_error({{.sql = "INSERT INTO cards", .result_code = 10, .nth = 3}});
     auto created = create(static_cast<std::int32_t>(note), &out);
     ASSERT_FALSE(created.ok());
     EXPECT_EQ(created.error().text,

@@ -81,6 +81,26 @@ TEST_F(StudyRuns, NewSessionBagsTheFirstNewCardsAndWritesNothing) {
   EXPECT_EQ(again.cards_bag, run.cards_bag);
 }
 
+TEST_F(StudyRuns, AFinishedRunStoresTheTimeItWasStarted) {
+  // A session made long ago: its stored times differ from any time a start can give.
+  const auto id = sql("INSERT INTO study_sessions (title, created_at, latest_run) VALUES ('old', "
+                      "'2021-06-01 08:00:00', '2021-06-01 08:00:00')")
+                      .last_insert_rowid;
+  sql("INSERT INTO cards (session_id, title, learn_status) VALUES (?, 'A', 'NotStarted')",
+      {database::sql_integer(id)});
+  const std::string now_sql = "SELECT strftime('%Y-%m-%d %H:%M:%S', 'now')";
+  const auto before = rows(now_sql).at(0);
+  StudySession run = start(static_cast<std::int32_t>(id));
+  const auto after = rows(now_sql).at(0);
+  ASSERT_TRUE(run.latest_run.has_value());
+  EXPECT_GE(*run.latest_run, before);
+  EXPECT_LE(*run.latest_run, after);
+  const std::string started = *run.latest_run;
+  finish(std::move(run), {{"A", "HighConfidence"}});
+  EXPECT_EQ(rows("SELECT latest_run, created_at FROM study_sessions"),
+            (Titles{started + "|2021-06-01 08:00:00"}));
+}
+
 TEST_F(StudyRuns, TwoCardsAreBaggedOnceEach) {
   StudySession run = start(make_session({"A", "B"}));
   EXPECT_EQ(titles(run.cards_bag), (Titles{"A", "B"}));
@@ -197,8 +217,8 @@ TEST_F(StudyRuns, FinishStopsAtTheFirstFailingCard) {
   ASSERT_EQ(run.cards_bag.at(1).title, "B");
   ::testing::internal::CaptureStderr();
   auto finished = [&] {
-    // Steps: the session's update, the cards A and B.
-    testing::PlannedFaults locked(3, 5);
+    // The session's row and card A are updated when card B finds the file locked.
+    testing::PlannedFaults locked({{.sql = "UPDATE cards", .result_code = 5, .nth = 2}});
     return run_sync(finish_study_session(pool(), run));
   }();
   const std::string traces = ::testing::internal::GetCapturedStderr();
