@@ -16,3 +16,11 @@ export function createQueryClient(): QueryClient {
     },
   });
 }
+
+/**
+ * The library's wait before retry number `failures` + 1 (1 s, doubling, at most 30 s), counted
+ * from the moment the failed attempt failed rather than from now.
+ */
+export function retryDelaySince(failedAt: number, failures: number): number {
+  return Math.max(0, Math.min(1000 * 2 ** failures, 30_000) - (Date.now() - failedAt));
+}
