@@ -48,10 +48,34 @@ const OriginCase kOrigins[] = {
     {"", false},
 };
 
+// The origin that an engine without schemes of its own serves the page from.
+const OriginCase kLocalhostOrigins[] = {
+    {"https://ornifen.localhost", true},
+    {"https://ornifen.localhost/", true},
+    {"https://ornifen.localhost/themes/Night%20Owl.json?v=2#top", true},
+    {"https://ornifen.localhost?x=1", true},
+
+    {"https://ornifen.localhost.evil.example/", false},
+    {"https://ornifen.localhostevil/", false},
+    {"https://ornifen.localhost@evil.example/", false},
+    {"https://ornifen.localhost:8443/", false},
+    {"http://ornifen.localhost/", false},
+    {"https://evil.example/https://ornifen.localhost/", false},
+    {"ornifen://localhost/", false},
+    {"https://localhost/", false},
+    {"", false},
+};
+
 TEST(AppOrigin, TellsTheOwnOriginFromLookAlikes) {
   for (const OriginCase& origin : kOrigins) {
     EXPECT_EQ(is_app_origin(origin.address), origin.own) << origin.address;
+    EXPECT_EQ(is_app_origin(origin.address, kAppOrigin), origin.own) << origin.address;
   }
+  for (const OriginCase& origin : kLocalhostOrigins) {
+    EXPECT_EQ(is_app_origin(origin.address, kLocalhostAppOrigin), origin.own) << origin.address;
+  }
+  // An address of the one origin never belongs to the other.
+  EXPECT_FALSE(is_app_origin("https://ornifen.localhost/", kAppOrigin));
 }
 
 TEST(AppOrigin, PageAddressesLieInsideTheOwnOrigin) {
@@ -59,8 +83,11 @@ TEST(AppOrigin, PageAddressesLieInsideTheOwnOrigin) {
   EXPECT_EQ(app_url("themes/Dracula.json"), "ornifen://localhost/themes/Dracula.json");
   EXPECT_EQ(app_url("/notes"), "ornifen://localhost/notes");
   EXPECT_EQ(app_url("https://example.com/"), "https://example.com/");
+  EXPECT_EQ(app_url("index.html", kLocalhostAppOrigin), "https://ornifen.localhost/");
+  EXPECT_EQ(app_url("notes", kLocalhostAppOrigin), "https://ornifen.localhost/notes");
   for (const char* page : {"index.html", "themes/Dracula.json", "/notes"}) {
     EXPECT_TRUE(is_app_origin(app_url(page))) << page;
+    EXPECT_TRUE(is_app_origin(app_url(page, kLocalhostAppOrigin), kLocalhostAppOrigin)) << page;
   }
 }
 
