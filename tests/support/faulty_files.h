@@ -43,4 +43,10 @@ class FaultyFiles {
   std::uint64_t hits() const;
 };
 
+// For a fixture that makes its pool as it is constructed: listed as a base before the
+// fixture's own, it puts the layer in place first.
+struct OnFaultyFiles {
+  FaultyFiles faulty_files;
+};
+
 }  // namespace ornifen::testing
