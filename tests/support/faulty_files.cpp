@@ -3,8 +3,8 @@
 #include <sqlite3.h>
 
 #include <array>
-#include <cstring>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include "database/file_layer.h"
@@ -157,9 +157,7 @@ std::optional<FileKind> kind_of(int flags) {
 }
 
 int layer_open(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* out_flags) {
-  auto* wrapper = faulty(file);
-  wrapper->base.pMethods = nullptr;
-  wrapper->kind = kind_of(flags);
+  auto* wrapper = new (file) FaultyFile{{nullptr}, kind_of(flags)};
   sqlite3_file* inner = wrapper->real();
   inner->pMethods = nullptr;
   const int code = default_layer(vfs)->xOpen(default_layer(vfs), name, inner, flags, out_flags);
