@@ -259,5 +259,30 @@ TEST_F(NoteCommandsOnFailingFile, AFullDiskHalfWayThroughASaveKeepsEveryEarlierS
   EXPECT_EQ(titles_and_texts_outside(), (std::vector<std::string>{"kept 4b", "changed 65536y"}));
 }
 
+TEST_F(NoteCommandsOnFailingFile, AReadErrorFailsTheSelectAndTheNextOneReadsAgain) {
+  insert(note_json(0, "before"));
+  {
+    // Another writer changes the note and moves every page into the database file, so that
+    // the command's connection reads them from there again.
+    testing::DirectDatabase outside(testing::TestFolder::of_running_test() / "db.sqlite");
+    outside.exec("UPDATE note SET title = 'after'");
+    outside.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  faulty_files.plan({testing::FileKind::database, testing::FileOperation::read, SQLITE_IOERR_READ});
+  auto failed = host_.call("note_select", "{}");
+  EXPECT_EQ(faulty_files.hits(), 1u);
+  faulty_files.clear();
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(
+      failed.value,
+      Json("Failed to select note: error returned from database: (code: 266) disk I/O error"));
+
+  auto selected = host_.call("note_select", "{}");
+  ASSERT_TRUE(selected.ok) << selected.value;
+  Json list = Json::parse(selected.value.get<std::string>());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["title"], "after");
+}
+
 }  // namespace
 }  // namespace ornifen::commands
