@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "crud/models/session/markdown_code_blocks.h"
+
 namespace ornifen::bench {
 namespace {
 
@@ -150,6 +152,54 @@ int text(MD_TEXTTYPE, const MD_CHAR* text, MD_SIZE size, void* data) {
   return 0;
 }
 
+// The card blocks' texts as the program's own block walk delivers them, kept plainly.
+class CardBlockTexts final : public models::CodeBlockVisitor {
+ public:
+  std::vector<std::string> blocks;
+  void on_code_block_start(const models::CodeBlockStart& start) override {
+    in_toml_ = start.fenced && start.info == "toml";
+  }
+  void on_code_text(std::string_view text) override {
+    if (in_toml_) current_.append(text);
+  }
+  bool on_code_block_end() override {
+    if (in_toml_) blocks.push_back(std::move(current_));
+    current_.clear();
+    in_toml_ = false;
+    return true;
+  }
+
+ private:
+  bool in_toml_ = false;
+  std::string current_;
+};
+
+std::vector<std::string> card_blocks(std::string_view markdown) {
+  CardBlockTexts texts;
+  models::visit_code_blocks(markdown, texts);
+  return std::move(texts.blocks);
+}
+
+struct Card {
+  std::string title, hint, description, example;
+};
+
+std::vector<Card> read_cards(const std::vector<std::string>& blocks) {
+  std::vector<Card> parsed;
+  for (const std::string& block : blocks) {
+    toml::table table = toml::parse(block);
+    if (const toml::array* list = table["card"].as_array()) {
+      for (const toml::node& node : *list) {
+        const toml::table& card = *node.as_table();
+        parsed.push_back(
+            {card["title"].value_or(std::string()), card["hint"].value_or(std::string()),
+             card["description"].value_or(std::string()), card["example"].value_or(std::string())});
+      }
+    }
+  }
+  return parsed;
+}
+
 }  // namespace
 
 RawDatabase::RawDatabase(const std::filesystem::path& file) {
@@ -238,32 +288,7 @@ std::size_t floor_create_session(RawDatabase& db, int note_id) {
   const std::string markdown(reinterpret_cast<const char*>(sqlite3_column_text(note.get(), 2)),
                              static_cast<std::size_t>(sqlite3_column_bytes(note.get(), 2)));
 
-  BlockCollector collector;
-  MD_PARSER parser{};
-  parser.flags =
-      MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | MD_FLAG_LATEXMATHSPANS;
-  parser.enter_block = enter_block;
-  parser.leave_block = leave_block;
-  parser.enter_span = span;
-  parser.leave_span = span;
-  parser.text = text;
-  md_parse(markdown.data(), static_cast<MD_SIZE>(markdown.size()), &parser, &collector);
-
-  struct Card {
-    std::string title, hint, description, example;
-  };
-  std::vector<Card> parsed;
-  for (const std::string& block : collector.blocks) {
-    toml::table table = toml::parse(block);
-    if (const toml::array* list = table["card"].as_array()) {
-      for (const toml::node& node : *list) {
-        const toml::table& card = *node.as_table();
-        parsed.push_back(
-            {card["title"].value_or(std::string()), card["hint"].value_or(std::string()),
-             card["description"].value_or(std::string()), card["example"].value_or(std::string())});
-      }
-    }
-  }
+  const std::vector<Card> parsed = read_cards(card_blocks(markdown));
 
   exec(db.handle(), "BEGIN IMMEDIATE");
   Prepared session(db.handle(), "INSERT INTO study_sessions (title) VALUES (?) RETURNING *");
@@ -292,6 +317,26 @@ std::size_t floor_create_session(RawDatabase& db, int note_id) {
   exec(db.handle(), "COMMIT");
   return parsed.size();
 }
+
+std::size_t floor_extract_cards(std::string_view markdown) {
+  return read_cards(card_blocks(markdown)).size();
+}
+
+std::size_t md4c_card_blocks(std::string_view markdown) {
+  BlockCollector collector;
+  MD_PARSER parser{};
+  parser.flags =
+      MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | MD_FLAG_LATEXMATHSPANS;
+  parser.enter_block = enter_block;
+  parser.leave_block = leave_block;
+  parser.enter_span = span;
+  parser.leave_span = span;
+  parser.text = text;
+  md_parse(markdown.data(), static_cast<MD_SIZE>(markdown.size()), &parser, &collector);
+  return collector.blocks.size();
+}
+
+std::size_t walk_card_blocks(std::string_view markdown) { return card_blocks(markdown).size(); }
 
 std::size_t brotli_decoded_size(std::string_view stored) {
   std::size_t size = stored.size() * 4 + 4096;
