@@ -301,15 +301,6 @@ int main(int argc, char** argv) try {
       cases.push_back({label, [note] { benchmark::DoNotOptimize(models::extract_cards(note)); },
                        [note] { benchmark::DoNotOptimize(floor_extract_cards(note)); }});
     }
-    const std::string walk_label =
-        std::string("Markdown block walk, ") + size_label + " note, vs md4c";
-    if (options.wants(walk_label)) {
-      if (walk_card_blocks(note) != md4c_card_blocks(note)) {
-        throw std::runtime_error("the block walk and md4c found different card blocks");
-      }
-      cases.push_back({walk_label, [note] { benchmark::DoNotOptimize(walk_card_blocks(note)); },
-                       [note] { benchmark::DoNotOptimize(md4c_card_blocks(note)); }});
-    }
   }
 
   // The script bundle from the asset store.

@@ -1,7 +1,6 @@
 #include "references.h"
 
 #include <brotli/decode.h>
-#include <md4c.h>
 #include <sqlite3.h>
 
 #include <toml++/toml.h>
@@ -116,40 +115,6 @@ void card_object(std::string& out, sqlite3_stmt* c) {
   out += ",\"title\":";
   text_column(out, c, 2);
   out += '}';
-}
-
-struct BlockCollector {
-  bool in_toml = false;
-  std::string current;
-  std::vector<std::string> blocks;
-};
-
-int enter_block(MD_BLOCKTYPE type, void* detail, void* data) {
-  auto* collector = static_cast<BlockCollector*>(data);
-  if (type == MD_BLOCK_CODE) {
-    const auto* code = static_cast<MD_BLOCK_CODE_DETAIL*>(detail);
-    collector->in_toml =
-        code->fence_char != 0 && std::string_view(code->info.text, code->info.size) == "toml";
-  }
-  return 0;
-}
-
-int leave_block(MD_BLOCKTYPE type, void*, void* data) {
-  auto* collector = static_cast<BlockCollector*>(data);
-  if (type == MD_BLOCK_CODE && collector->in_toml) {
-    collector->blocks.push_back(std::move(collector->current));
-    collector->current.clear();
-    collector->in_toml = false;
-  }
-  return 0;
-}
-
-int span(MD_SPANTYPE, void*, void*) { return 0; }
-
-int text(MD_TEXTTYPE, const MD_CHAR* text, MD_SIZE size, void* data) {
-  auto* collector = static_cast<BlockCollector*>(data);
-  if (collector->in_toml) collector->current.append(text, size);
-  return 0;
 }
 
 // The card blocks' texts as the program's own block walk delivers them, kept plainly.
@@ -321,22 +286,6 @@ std::size_t floor_create_session(RawDatabase& db, int note_id) {
 std::size_t floor_extract_cards(std::string_view markdown) {
   return read_cards(card_blocks(markdown)).size();
 }
-
-std::size_t md4c_card_blocks(std::string_view markdown) {
-  BlockCollector collector;
-  MD_PARSER parser{};
-  parser.flags =
-      MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | MD_FLAG_LATEXMATHSPANS;
-  parser.enter_block = enter_block;
-  parser.leave_block = leave_block;
-  parser.enter_span = span;
-  parser.leave_span = span;
-  parser.text = text;
-  md_parse(markdown.data(), static_cast<MD_SIZE>(markdown.size()), &parser, &collector);
-  return collector.blocks.size();
-}
-
-std::size_t walk_card_blocks(std::string_view markdown) { return card_blocks(markdown).size(); }
 
 std::size_t brotli_decoded_size(std::string_view stored) {
   std::size_t size = stored.size() * 4 + 4096;

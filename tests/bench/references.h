@@ -43,9 +43,7 @@ std::size_t floor_create_session(RawDatabase& db, int note_id);
 // line, no trace. Yields the count.
 std::size_t floor_extract_cards(std::string_view markdown);
 
-// The card blocks that md4c finds, and that the block walk finds, in a note.
-std::size_t md4c_card_blocks(std::string_view markdown);
-std::size_t walk_card_blocks(std::string_view markdown);
+
 
 // The decompressed size of a complete brotli stream.
 std::size_t brotli_decoded_size(std::string_view stored);

@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "> x[^1]\n>\n> [^1]: ```toml\n" + prefixed("> ", kCardA) + "> ```\n",
                       {{true, kCardA}},
                       {card("a")}},
-        // md4c read the fence on the ": " line as paragraph text, and the indented closing
-        // fence then opened a block that swallowed the second card block.
+        // Without definition lists the fence on the ": " line would be paragraph text, and the
+        // indented closing fence would open a block that swallows the second card block.
         ContainerCase{"DefinitionBlockThenTopLevelBlock",
                       "Term\n: ```toml\n" + prefixed("  ", kCardA) + "  ```\n\nText\n\n```toml\n" +
                           kCardB + "```\n",
@@ -145,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "  ```\n\nx[^1]\n\n[^1]: ```toml\n" + kCardB + "```\n"),
                       {{true, kCardA}, {true, kCardB}},
                       {card("a"), card("b")}},
-        // Lines that the definition makes paragraph text: md4c took them for an indented
-        // code block.
+        // Lines that the definition makes paragraph text, not an indented code block.
         ContainerCase{"IndentedLinesInDefinitionAreText",
                       "Term\n:   first\n\n    [[card]]\n    title = 1\n",
                       {},
