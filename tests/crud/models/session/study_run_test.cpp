@@ -209,19 +209,21 @@ TEST_F(StudyRuns, StartFailures) {
 
 TEST_F(StudyRuns, AFinishThatFailsPartWayStoresNothingOfIt) {
   // A finish of three cards updates the session, then the cards A, B and C, then commits.
+  // The statement that finds the disk full, and which of its steps.
   struct Case {
-    database::StatementFault fault;
-    std::string error;
+    const char* statement;
+    std::uint64_t nth;
+    const char* error;
   };
-  const std::vector<Case> cases = {
-      {{.sql = "UPDATE cards", .result_code = 13, .nth = 3},  // card C finds the disk full
+  const Case cases[] = {
+      {"UPDATE cards", 3,  // card C
        "Failed to save card: error returned from database: (code: 13) database or disk is full"},
-      {{.sql = "COMMIT", .result_code = 13},  // the commit does
+      {"COMMIT", 1,
        "Failed to update study session: error returned from database: (code: 13) database or "
        "disk is full"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("failing statement " + c.fault.sql);
+    SCOPED_TRACE(std::string("failing statement ") + c.statement);
     const auto id = make_session({"A", "B", "C"});
     const auto session_before = rows(
         "SELECT session_count, latest_run FROM study_sessions WHERE id = " + std::to_string(id));
@@ -233,7 +235,7 @@ TEST_F(StudyRuns, AFinishThatFailsPartWayStoresNothingOfIt) {
     }
     ::testing::internal::CaptureStderr();
     auto finished = [&] {
-      testing::PlannedFaults full({c.fault});
+      testing::PlannedFaults full({{.sql = c.statement, .result_code = 13, .nth = c.nth}});
       return run_sync(finish_study_session(pool(), run));
     }();
     ::testing::internal::GetCapturedStderr();
