@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -419,6 +419,21 @@ it("walks the main road in the program's own window", async () => {
   });
 
   await step("closing the window ends the program with exit status 0", async () => {
+    // A note saved just before the close, well within the quiet time after which the log is
+    // copied into the file anyway.
+    await session.execute(
+      `window.__saved = null;
+      const note = { id: 0, title: "Saved just before closing", text: "x", date: new Date().toISOString(), favorite: false,
+        labels: "", language: "markdown", updated_at: "", created_at: "" };
+      window.__ornifen__.invoke("note_insert", { note }).then((id) => { window.__saved = id; },
+        (error) => { window.__saved = "failed: " + error; });`,
+    );
+    const saved = await eventually(async () => {
+      const id = await session.execute("return window.__saved;");
+      assert.ok(id, "the save has not been answered yet");
+      return id;
+    });
+    assert.match(String(saved), /^\d+$/);
     const window = execFileSync(settings.xdotool, ["search", "--onlyvisible", "--name", "^ornifen$"], { encoding: "utf8" })
       .trim()
       .split("\n")[0];
@@ -426,6 +441,19 @@ it("walks the main road in the program's own window", async () => {
     execFileSync(settings.requestClose, [window]);
     const status = await eventually(() => readFileSync(files.exitStatus, "utf8").trim(), 15000);
     assert.equal(status, "0");
+  });
+
+  await step("after the close db.sqlite copied alone holds every note", async () => {
+    // Copied before anything else opens the file: the last connection to close would copy the
+    // log in itself.
+    const alone = join(home, "copied-alone.sqlite");
+    copyFileSync(files.database, alone);
+    assert.equal(statSync(`${files.database}-wal`).size, 0, "the log was emptied before the end");
+    const notes = (path) =>
+      execFileSync(settings.sqlite3, ["-json", path, "SELECT id, title, text FROM note ORDER BY id;"], { encoding: "utf8" });
+    const copied = JSON.parse(notes(alone));
+    assert.ok(copied.some((note) => note.title === "Saved just before closing"), JSON.stringify(copied.map((n) => n.title)));
+    assert.deepEqual(copied, JSON.parse(notes(files.database)));
   });
 
   await step("the ratings are stored with the run", async () => {
