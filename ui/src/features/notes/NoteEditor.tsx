@@ -27,11 +27,14 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
   const { remove } = useDeleteNote();
 
   // The edited note follows every saved change at once, and is replaced whenever the page
-  // hands over another note object.
+  // hands over another note object. Handed back its own newest change (its entry chosen while
+  // the list is behind), the editor goes on as it was, undo history and all.
   const [given, setGiven] = useState(editingNote);
   const [note, setNote] = useState(editingNote);
   const noteRef = useRef(note);
+  const loadedRef = useRef<Note | null>(null);
   if (given !== editingNote) {
+    if (editingNote === noteRef.current && loadedRef.current === given) loadedRef.current = editingNote;
     setGiven(editingNote);
     setNote(editingNote);
     noteRef.current = editingNote;
@@ -44,7 +47,6 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
 
   const editorRef = useRef<CodeEditor | null>(null);
   const monacoRef = useRef<Monaco | null>(null);
-  const loadedRef = useRef<Note | null>(null);
   const statusRef = useRef<HTMLElement | null>(null);
   const [ready, setReady] = useState(false);
   const detachingVim = useRef(false);
@@ -149,14 +151,16 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
 
   return (
     <div className="flex h-full flex-col gap-2 p-4">
-      <div className="grid grid-cols-12 gap-2">
+      {/* Title over nine twelfths, language over three; the language never narrower than the
+          name it shows, so no name is cut. */}
+      <div className="grid grid-cols-[minmax(0,9fr)_minmax(max-content,3fr)] gap-2">
         <Input
-          className="col-span-9 border font-semibold focus-visible:ring-2 focus-visible:ring-[rgb(59,130,246)]"
+          className="border font-semibold focus-visible:ring-2 focus-visible:ring-[rgb(59,130,246)]"
           placeholder="Note Title"
           value={note.title}
           onChange={(event) => save("title", event.target.value)}
         />
-        <div className="col-span-3">
+        <div>
           <Select value={note.language} onValueChange={(language) => save("language", language)}>
             <SelectTrigger aria-label="Language">
               <SelectValue placeholder="Select" />

@@ -1,0 +1,1 @@
+# The WebView2 backend's tests under Wine (filled in below).
