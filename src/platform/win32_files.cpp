@@ -100,4 +100,19 @@ Result<std::string> path_text(const std::filesystem::path& path) {
   return utf8_from_wide(wide);
 }
 
+std::optional<FileIdentity> file_identity(const std::filesystem::path& path) {
+  // No access is asked for, and every kind of sharing is allowed: this must not get in the
+  // way of SQLite's own handles.
+  HANDLE file =
+      ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool read = ::GetFileInformationByHandle(file, &info) != 0;
+  ::CloseHandle(file);
+  if (!read) return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber,
+                      (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
 }  // namespace ornifen::platform

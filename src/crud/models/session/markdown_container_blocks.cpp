@@ -63,7 +63,7 @@ class ContainerBlockWalk {
   }
 
   void run() {
-    for (std::size_t at = 0; at < text_.size() && !stopped_;) {
+    for (std::size_t at = 0; at < text_.size() && !visitor_asked_to_stop_;) {
       const std::size_t next = parse_block(at);
       at = next > at ? next : next_line(text_, at);
     }
@@ -94,7 +94,8 @@ class ContainerBlockWalk {
   }
 
   // How many open containers, from the outermost, the line at `cursor` continues; the cursor
-  // ends past their prefixes.
+  // ends past their prefixes (CommonMark 5.1 Block quotes, 5.2 List items, and the footnotes
+  // and definitions of the extensions, which need no prefix and the definition's indentation).
   std::size_t match_containers(LineCursor& cursor) const {
     std::size_t matched = 0;
     for (const Container& container : open_) {
@@ -417,6 +418,8 @@ class ContainerBlockWalk {
     push(Container{ContainerKind::kDefinition, indent});
   }
 
+  // CommonMark 4.8 Paragraphs, with 4.3 Setext headings and the tables of the extensions: the
+  // lines up to the first that interrupts it.
   std::size_t parse_paragraph(std::size_t start) {
     LastBlock kind = LastBlock::kParagraph;
     if (innermost_is(ContainerKind::kDefinitionList) &&
@@ -491,7 +494,7 @@ class ContainerBlockWalk {
   }
 
   void end_code_block() {
-    if (!visitor_.on_code_block_end()) stopped_ = true;
+    if (!visitor_.on_code_block_end()) visitor_asked_to_stop_ = true;
   }
 
   // CommonMark 4.5: the block ends at a closing fence indented less than four columns within
@@ -521,6 +524,8 @@ class ContainerBlockWalk {
     return at_line;
   }
 
+  // CommonMark 4.4 Indented code blocks: lines of four columns of indentation and the blank
+  // lines between them; blank lines at the end are no part of the block.
   std::size_t indented_code(LineCursor cursor) {
     last_block() = LastBlock::kOther;
     visitor_.on_code_block_start(CodeBlockStart{false, {}});
@@ -571,6 +576,7 @@ class ContainerBlockWalk {
     }
   }
 
+  // CommonMark 4.6, kinds 6 and 7: the block ends before a blank line, or with its containers.
   std::size_t html_block_until_blank_line(std::size_t at) {
     last_block() = LastBlock::kOther;
     for (std::size_t line_begin = at;;) {
@@ -592,7 +598,7 @@ class ContainerBlockWalk {
   ThematicBreakLookup thematic_breaks_;
   ItemOpening newest_item_ = ItemOpening::kWithContent;
   PreviousLine previous_line_ = PreviousLine::kContent;
-  bool stopped_ = false;
+  bool visitor_asked_to_stop_ = false;
 };
 
 }  // namespace
