@@ -1,5 +1,6 @@
 // The references that the program's cases are measured against: the same work done as
-// plainly as it can be done with the libraries alone (SQLite, md4c, toml++, brotli).
+// plainly as it can be done with the libraries alone (SQLite, toml++, brotli, and the program's own
+// Markdown block walk where the floor needs one).
 #pragma once
 
 #include <cstddef>
@@ -53,9 +54,16 @@ class RawNoteInsert {
   std::filesystem::path log_;
 };
 
-// The floor of making a session: the note read, its Markdown walked by md4c, its card blocks
-// read by toml++, and the session and its cards inserted in one transaction. Yields the count.
+// The floor of making a session: the note read, its Markdown walked by the program's block walk
+// (kept plainly: the card blocks' texts only), its card blocks read by toml++, and the session
+// and its cards inserted in one transaction. Yields the count.
 std::size_t floor_create_session(RawDatabase& db, int note_id);
+
+// The floor of extracting the cards of a note: the block walk and toml++ alone, no progress
+// line, no trace. Yields the count.
+std::size_t floor_extract_cards(std::string_view markdown);
+
+
 
 // The decompressed size of a complete brotli stream.
 std::size_t brotli_decoded_size(std::string_view stored);

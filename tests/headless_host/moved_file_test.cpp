@@ -142,7 +142,9 @@ TEST(MovedFile, NothingIsAcknowledgedAfterTheFileMovedAndARestartFindsWhatWas) {
         EXPECT_EQ(refusal, "Failed to save note: " + std::string(kRefused));
       }
       // No connection opened since made a new, empty file in its place.
-      if (move.name == "deleted") EXPECT_FALSE(fs::exists(file));
+      if (move.name == "deleted") {
+        EXPECT_FALSE(fs::exists(file));
+      }
       // Reads are refused as well, the same way.
       auto listed = host.call("note_select", json::object());
       ASSERT_TRUE(listed);

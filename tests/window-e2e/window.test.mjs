@@ -311,21 +311,30 @@ it("walks the main road in the program's own window", async () => {
     assert.ok(!front.front.includes(card.hint), "the hint is hidden at first");
     assert.equal(await (await button("Prev")).enabled(), false);
 
+    // By keyboard: the hint button turns disabled and the flip hides its face, and each time
+    // the focus moves on to the FLIP of the face on show rather than falling to the page.
+    const focusedControl = () =>
+      session.execute(
+        "const e = document.activeElement;" +
+          "return { text: e.textContent.trim(), face: e.closest('.front, .back')?.className ?? null };",
+      );
     const hint = await button("Hint - click to reveal");
-    await hint.click();
+    await hint.type(Key.enter);
     await eventually(async () => {
       const face = await cardFace();
       assert.ok(face.front.includes(`Hint\n${card.hint}`), face.front);
       assert.equal(await hint.enabled(), false);
+      assert.deepEqual(await focusedControl(), { text: "FLIP", face: "front" });
     });
 
-    await (await session.find("//div[contains(@class,'front')]//button[normalize-space()='FLIP']", "xpath")).click();
+    await (await session.activeElement()).type(Key.enter);
     await eventually(async () => {
       const face = await cardFace();
       assert.match(face.classes, /(^|\s)flipped(\s|$)/);
       assert.equal(face.front, null);
       assert.ok(face.back.includes("Description") && face.back.includes(card.description), face.back);
       assert.equal(face.example, card.example);
+      assert.deepEqual(await focusedControl(), { text: "FLIP", face: "back" });
     });
     await pause(1200); // the half turn takes a second
     await picture("study-card-back.png");
