@@ -30,6 +30,7 @@
 #include <mutex>
 #include <thread>
 
+#include "database/file_layer.h"
 #include "database/statement_faults.h"
 
 namespace ornifen::database {
@@ -185,7 +186,8 @@ Result<void> Session::open(const std::string& path) {
     return true;
   };
   sqlite3* db = nullptr;
-  int code = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  const std::string layer = file_layer();
+  int code = sqlite3_open_v2(path.c_str(), &db, flags, layer.empty() ? nullptr : layer.c_str());
   if (code != SQLITE_OK) {
     Error error = db ? database_error(sqlite3_extended_errcode(db), sqlite3_errmsg(db))
                      : database_error(code, sqlite3_errstr(code));
@@ -313,7 +315,7 @@ Result<QueryResult> Session::run_statement(const Statement& statement, const Row
   }
   // Only a statement that changed rows reports a count (sqlite3_changes keeps the count of
   // the last statement that did, whatever ran since).
-  if (auto fault = planned_fault_for_next_step()) return injected_error(*fault);
+  if (auto fault = planned_fault_for_step(statement.sql)) return injected_error(*fault);
   const sqlite3_int64 total_before = sqlite3_total_changes64(db_);
   int columns = sqlite3_column_count(handle);
   std::shared_ptr<const std::vector<std::string>> names;
@@ -351,7 +353,7 @@ Result<QueryResult> Session::run_statement(const Statement& statement, const Row
 
 Result<void> Session::execute_script(const std::string& sql) {
   if (db_ == nullptr) return database_error(SQLITE_MISUSE, "the connection is closed");
-  if (auto fault = planned_fault_for_next_step()) return injected_error(*fault);
+  if (auto fault = planned_fault_for_step(sql)) return injected_error(*fault);
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return last_error();
   return {};
 }
