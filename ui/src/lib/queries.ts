@@ -10,9 +10,10 @@ import {
   startStudySession,
   updateNote,
 } from "./api";
-import { takeEarlyNotes } from "./early-notes";
+import { earlyFailureTime, takeEarlyNotes } from "./early-notes";
 import { NoteSaveQueue } from "./note-saves";
 import { oneInFlight } from "./one-in-flight";
+import { retryDelaySince } from "./query-client";
 import type { Note } from "./records";
 
 export const notesKey = ["notes"] as const;
@@ -33,6 +34,8 @@ interface NotesFetching {
   early: Promise<string> | null;
   /** Counts the runs started; only the newest one's reply can still reach the cache. */
   runs: number;
+  /** When the last failed call failed; the early call may have failed long before its run. */
+  failedAt: number;
 }
 
 const notesFetching = new WeakMap<QueryClient, NotesFetching>();
@@ -41,7 +44,7 @@ function notesFetchingOf(client: QueryClient): NotesFetching {
   let fetching = notesFetching.get(client);
   if (!fetching) {
     const early = takeEarlyNotes();
-    fetching = { gate: oneInFlight(selectNotesText, early ?? undefined), early, runs: 0 };
+    fetching = { gate: oneInFlight(selectNotesText, early ?? undefined), early, runs: 0, failedAt: 0 };
     notesFetching.set(client, fetching);
   }
   return fetching;
@@ -60,10 +63,14 @@ export function useNotes() {
       const run = ++fetching.runs;
       const early = fetching.early;
       fetching.early = null;
-      const text = await (early ?? fetching.gate(context));
+      const text = await (early ?? fetching.gate(context)).catch((error: unknown) => {
+        fetching.failedAt = (early && earlyFailureTime(early)) ?? Date.now();
+        throw error;
+      });
       if (run !== fetching.runs) throw new SupersededRun("a newer run of the notes list has started");
       return parseNotes(text);
     },
+    retryDelay: (failures) => retryDelaySince(fetching.failedAt, failures),
   });
 }
 

@@ -71,16 +71,17 @@ Result<Record> the_only_row(const Result<database::QueryResult>& result,
   return read(result->rows.front());
 }
 
-asio::awaitable<Result<void>> store_postponed_cards(const database::DatabasePool& pool,
-                                                    const StudySession& session) {
+// A due card that did not fit into the bag was moved on to the next run; storing its raised
+// count keeps it due there instead of losing it from the rotation.
+Result<void> store_postponed_cards(database::StatementRunner& db, const StudySession& session) {
   const std::vector<Card> postponed =
       postponed_cards(session.cards, session.cards_bag, session.session_count);
   for (const Card& card : postponed) {
-    auto saved = co_await pool.execute(statement(
-        card_postpone_sql, database::sql_integer(card.session_count), optional_value(card.id)));
-    if (!saved) co_return error_with_prefix(card_save_failed, saved.error());
+    auto saved = db.execute(statement(card_postpone_sql, database::sql_integer(card.session_count),
+                                      optional_value(card.id)));
+    if (!saved) return std::move(saved).error();
   }
-  co_return Result<void>();
+  return {};
 }
 
 }  // namespace
@@ -248,29 +249,40 @@ asio::awaitable<Result<std::string>> start_study_session(database::DatabasePool 
 
 asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
                                                    StudySession session) {
-  auto updated = co_await pool.execute(
-      statement(session_finish_sql, optional_value(session.latest_run),
-                database::sql_integer(session.session_count), optional_value(session.id)));
-  if (!updated) co_return error_with_prefix(session_update_failed, updated.error());
-  // The trace locations here are fixed locations of the trace format, not positions in this
-  // file; they stay as they are when its lines change.
-  console::trace("src/crud/models/session:148:5", "&session", study_session_debug(session));
-  console::trace("src/crud/models/session:149:5", "result.rows_affected()",
+  // The run count and every rating are stored together or not at all: a finish torn half-way
+  // would leave the next run picking cards by a count that does not match their ratings. The
+  // traces are gathered as each statement succeeds and written once the connection is free.
+  console::LineBatch traces;
+  std::string_view failed_step = session_update_failed;
+  const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
+    auto updated = db.execute(statement(session_finish_sql, optional_value(session.latest_run),
+                                        database::sql_integer(session.session_count),
+                                        optional_value(session.id)));
+    if (!updated) return std::move(updated).error();
+    // The trace locations here are fixed locations of the trace format, not positions in this
+    // file; they stay as they are when its lines change.
+    traces.trace("src/crud/models/session:148:5", "&session", study_session_debug(session));
+    traces.trace("src/crud/models/session:149:5", "result.rows_affected()",
                  std::to_string(updated->rows_affected));
 
-  for (const Card& card : session.cards_bag) {
-    auto saved = co_await pool.execute(
-        statement(card_finish_sql, database::sql_integer(card.session_count),
-                  database::sql_text(card.learn_status), optional_value(card.id)));
-    if (!saved) co_return error_with_prefix(card_save_failed, saved.error());
-    console::trace("src/crud/models/session:159:9", "&card", card_debug(card));
-    console::trace("src/crud/models/session:160:9", "result.rows_affected()",
+    failed_step = card_save_failed;
+    for (const Card& card : session.cards_bag) {
+      auto saved =
+          db.execute(statement(card_finish_sql, database::sql_integer(card.session_count),
+                               database::sql_text(card.learn_status), optional_value(card.id)));
+      if (!saved) return std::move(saved).error();
+      traces.trace("src/crud/models/session:159:9", "&card", card_debug(card));
+      traces.trace("src/crud/models/session:160:9", "result.rows_affected()",
                    std::to_string(saved->rows_affected));
-  }
-
-  // A due card that did not fit into the bag was moved on to the next run; storing its raised
-  // count keeps it due there instead of losing it from the rotation.
-  co_return co_await store_postponed_cards(pool, session);
+    }
+    if (auto postponed = store_postponed_cards(db, session); !postponed) return postponed;
+    failed_step = session_update_failed;  // what remains is the commit
+    return {};
+  };
+  auto done = co_await pool.run_transaction(work);
+  traces.flush();
+  if (!done) co_return error_with_prefix(failed_step, done.error());
+  co_return Result<void>();
 }
 
 }  // namespace ornifen::models

@@ -187,32 +187,48 @@ TEST_F(StudyRuns, StartFailures) {
       << unreadable.error().text;
 }
 
-TEST_F(StudyRuns, FinishStopsAtTheFirstFailingCard) {
-  const auto id = make_session({"A", "B", "C"});
-  StudySession run = start(id);
-  for (Card& card : run.cards_bag) {
-    card.learn_status = "HighConfidence";
-    card.session_count = 1;
+TEST_F(StudyRuns, AFinishThatFailsPartWayStoresNothingOfIt) {
+  // Steps of a finish of three cards: BEGIN, the session's update, the cards A, B and C, COMMIT.
+  struct Case {
+    std::uint64_t failing_step;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {5, "Failed to save card: error returned from database: (code: 13) database or disk is full"},
+      {6,
+       "Failed to update study session: error returned from database: (code: 13) database or "
+       "disk is full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("failing step " + std::to_string(c.failing_step));
+    const auto id = make_session({"A", "B", "C"});
+    const auto session_before = rows(
+        "SELECT session_count, latest_run FROM study_sessions WHERE id = " + std::to_string(id));
+    StudySession run = start(id);
+    ASSERT_EQ(titles(run.cards_bag), (Titles{"A", "B", "C"}));
+    for (Card& card : run.cards_bag) {
+      card.learn_status = "HighConfidence";
+      card.session_count = 1;
+    }
+    ::testing::internal::CaptureStderr();
+    auto finished = [&] {
+      testing::PlannedFaults full(c.failing_step, 13);
+      return run_sync(finish_study_session(pool(), run));
+    }();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(finished.ok());
+    EXPECT_EQ(finished.error().text, c.error);
+    EXPECT_EQ(rows("SELECT session_count, latest_run FROM study_sessions WHERE id = " +
+                   std::to_string(id)),
+              session_before);
+    EXPECT_EQ(rows("SELECT title, learn_status, session_count FROM cards WHERE session_id = " +
+                   std::to_string(id) + " ORDER BY id"),
+              (Titles{"A|NotStarted|0", "B|NotStarted|0", "C|NotStarted|0"}));
+    // The connection is left outside any transaction: the same finish then goes through.
+    finish(start(id), {{"A", "Learned"}, {"B", "Learned"}, {"C", "Learned"}});
+    EXPECT_EQ(rows("SELECT session_count FROM study_sessions WHERE id = " + std::to_string(id)),
+              (Titles{"1"}));
   }
-  ASSERT_EQ(run.cards_bag.at(1).title, "B");
-  ::testing::internal::CaptureStderr();
-  auto finished = [&] {
-    // Steps: the session's update, the cards A and B.
-    testing::PlannedFaults locked(3, 5);
-    return run_sync(finish_study_session(pool(), run));
-  }();
-  const std::string traces = ::testing::internal::GetCapturedStderr();
-  ASSERT_FALSE(finished.ok());
-  EXPECT_EQ(finished.error().text,
-            "Failed to save card: error returned from database: (code: 5) database is locked");
-  EXPECT_EQ(
-      rows("SELECT session_count, latest_run = '" + *run.latest_run + "' FROM study_sessions"),
-      (Titles{"1|1"}));
-  EXPECT_EQ(stored_cards(), (Titles{"A|HighConfidence|1", "B|NotStarted|0", "C|NotStarted|0"}));
-  // Only the card that was stored is traced.
-  const std::string card_trace = "[src/crud/models/session:159:9] &card = Card {";
-  ASSERT_NE(traces.find(card_trace), std::string::npos);
-  EXPECT_EQ(traces.find(card_trace), traces.rfind(card_trace));
 }
 
 TEST_F(StudyRuns, FinishWithAnEmptyBagWritesOnlyTheSession) {

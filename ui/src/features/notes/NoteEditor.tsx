@@ -27,11 +27,14 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
   const { remove } = useDeleteNote();
 
   // The edited note follows every saved change at once, and is replaced whenever the page
-  // hands over another note object.
+  // hands over another note object. Handed back its own newest change (its entry chosen while
+  // the list is behind), the editor goes on as it was, undo history and all.
   const [given, setGiven] = useState(editingNote);
   const [note, setNote] = useState(editingNote);
   const noteRef = useRef(note);
+  const loadedRef = useRef<Note | null>(null);
   if (given !== editingNote) {
+    if (editingNote === noteRef.current && loadedRef.current === given) loadedRef.current = editingNote;
     setGiven(editingNote);
     setNote(editingNote);
     noteRef.current = editingNote;
@@ -44,7 +47,6 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
 
   const editorRef = useRef<CodeEditor | null>(null);
   const monacoRef = useRef<Monaco | null>(null);
-  const loadedRef = useRef<Note | null>(null);
   const statusRef = useRef<HTMLElement | null>(null);
   const [ready, setReady] = useState(false);
   const detachingVim = useRef(false);
