@@ -12,6 +12,7 @@
 #include "crud/models/session/run_selection.h"
 #include "crud/models/session/started_run_reply.h"
 #include "crud/models/session/utc_time.h"
+#include "platform/free_memory.h"
 
 namespace ornifen::models {
 namespace {
@@ -137,10 +138,13 @@ CreationBuffers& kept_creation_buffers() {
 }
 
 void let_go_of_contents(CreationBuffers& buffers) {
+  // Swapped with empty ones: assigning an empty list or text keeps the old buffer.
   buffers.cards.clear();
-  if (buffers.cards.capacity() * sizeof(RawCard) > kKeptCreationBytes) buffers.cards = {};
+  if (buffers.cards.capacity() * sizeof(RawCard) > kKeptCreationBytes) {
+    std::vector<RawCard>().swap(buffers.cards);
+  }
   buffers.note.text.clear();
-  if (buffers.note.text.capacity() > kKeptCreationBytes) buffers.note.text = std::string();
+  if (buffers.note.text.capacity() > kKeptCreationBytes) std::string().swap(buffers.note.text);
 }
 
 }  // namespace
@@ -153,6 +157,7 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
   std::optional<Error> extraction_failure;
   bool stored = false;
   std::string_view failed_step = note_fetch_failed;
+  std::size_t note_bytes = 0;
   const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
     CreationBuffers& buffers = kept_creation_buffers();
     const struct LetGo {
@@ -171,6 +176,7 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
         db.visit_rows(statement(note_select_by_id_sql, database::sql_integer(id)), read_note);
     if (!read) return read;
     if (!found) return Error{std::string(no_rows_text)};
+    note_bytes = note.text.size();
     std::vector<RawCard>& cards = buffers.cards;
     Result<void> extracted = extract_cards_into(note.text, cards);
     if (!extracted) {
@@ -212,6 +218,9 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
     return outcome;
   };
   auto done = co_await pool.run_batch(work);
+  // What a large note's cards took is free now, but the heap would keep it for later
+  // allocations, and an idle program would go on holding it.
+  if (note_bytes > kKeptCreationBytes) platform::return_free_memory();
   if (!done) co_return error_with_prefix(failed_step, done.error());
   if (extraction_failure) co_return std::move(*extraction_failure);
   if (!stored) {
