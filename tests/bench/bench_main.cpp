@@ -260,7 +260,11 @@ int main(int argc, char** argv) try {
   for (int count : sizes.notes) {
     const std::string label = "note_select, " + count_text(count) +
                               " notes, in process, vs a raw sqlite3_step loop writing JSON";
-    if (!options.wants(label) && !options.wants(whole_process_label(count))) continue;
+    // The memory case of scripts/bench shows the middle data set.
+    const bool shown_idle = count == sizes.notes[1] && options.wants("idle program");
+    if (!options.wants(label) && !options.wants(whole_process_label(count)) && !shown_idle) {
+      continue;
+    }
     const fs::path folder = options.fast / ("notes-" + std::to_string(count));
     make_empty_database(folder);
     add_plain_notes(folder, count);
