@@ -77,9 +77,12 @@ Result<Record> the_only_row(const Result<database::QueryResult>& result,
 Result<void> store_postponed_cards(database::StatementRunner& db, const StudySession& session) {
   const std::vector<Card> postponed =
       postponed_cards(session.cards, session.cards_bag, session.session_count);
+  database::Statement postpone =
+      statement(card_postpone_sql, database::sql_integer(0), database::SqlNull{});
   for (const Card& card : postponed) {
-    auto saved = db.execute(statement(card_postpone_sql, database::sql_integer(card.session_count),
-                                      optional_value(card.id)));
+    postpone.parameters[0] = database::sql_integer(card.session_count);
+    postpone.parameters[1] = optional_value(card.id);
+    auto saved = db.execute(postpone);
     if (!saved) return std::move(saved).error();
   }
   return {};
@@ -270,17 +273,24 @@ asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
     if (!updated) return std::move(updated).error();
     // The trace locations here are fixed locations of the trace format, not positions in this
     // file; they stay as they are when its lines change.
-    traces.trace("src/crud/models/session:148:5", "&session", study_session_debug(session));
+    // A bag may hold every card of a large session: the debug forms are written straight
+    // into the batch, and one statement serves every card, its values overwritten in place.
+    traces.trace_into("src/crud/models/session:148:5", "&session",
+                      [&](std::string& out) { study_session_debug(session, out); });
     traces.trace("src/crud/models/session:149:5", "result.rows_affected()",
                  std::to_string(updated->rows_affected));
 
     failed_step = card_save_failed;
+    database::Statement save = statement(card_finish_sql, database::sql_integer(0),
+                                         database::SqlText{}, database::SqlNull{});
     for (const Card& card : session.cards_bag) {
-      auto saved =
-          db.execute(statement(card_finish_sql, database::sql_integer(card.session_count),
-                               database::sql_text(card.learn_status), optional_value(card.id)));
+      save.parameters[0] = database::sql_integer(card.session_count);
+      std::get<database::SqlText>(save.parameters[1]).bytes.assign(card.learn_status);
+      save.parameters[2] = optional_value(card.id);
+      auto saved = db.execute(save);
       if (!saved) return std::move(saved).error();
-      traces.trace("src/crud/models/session:159:9", "&card", card_debug(card));
+      traces.trace_into("src/crud/models/session:159:9", "&card",
+                        [&](std::string& out) { card_debug(card, out); });
       traces.trace("src/crud/models/session:160:9", "result.rows_affected()",
                    std::to_string(saved->rows_affected));
     }
