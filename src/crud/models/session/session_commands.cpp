@@ -12,6 +12,7 @@
 #include "crud/models/session/run_selection.h"
 #include "crud/models/session/started_run_reply.h"
 #include "crud/models/session/utc_time.h"
+#include "crud/models/text_growth.h"
 #include "platform/free_memory.h"
 
 namespace ornifen::models {
@@ -86,6 +87,21 @@ Result<void> store_postponed_cards(database::StatementRunner& db, const StudySes
     if (!saved) return std::move(saved).error();
   }
   return {};
+}
+
+// About the most that the debug form of `session` takes. A bag of every card of a large session
+// makes a form of tens of megabytes, which would otherwise move to fresh memory again and again
+// as it grows; room reserved and never written is never touched, so erring high costs nothing.
+std::size_t debug_form_room(const StudySession& session) {
+  constexpr std::size_t per_card = 512;  // the names, numbers and indents of one card's form
+  std::size_t bytes = per_card + 2 * session.title.size();
+  for (const std::vector<Card>* list : {&session.cards, &session.cards_bag}) {
+    for (const Card& card : *list) {
+      bytes += per_card + 2 * (card.title.size() + card.hint.size() + card.description.size() +
+                               card.example.size() + card.learn_status.size());
+    }
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -275,8 +291,10 @@ asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
     // file; they stay as they are when its lines change.
     // A bag may hold every card of a large session: the debug forms are written straight
     // into the batch, and one statement serves every card, its values overwritten in place.
-    traces.trace_into("src/crud/models/session:148:5", "&session",
-                      [&](std::string& out) { study_session_debug(session, out); });
+    traces.trace_into("src/crud/models/session:148:5", "&session", [&](std::string& out) {
+      make_room(out, debug_form_room(session));
+      study_session_debug(session, out);
+    });
     traces.trace("src/crud/models/session:149:5", "result.rows_affected()",
                  std::to_string(updated->rows_affected));
 
