@@ -503,7 +503,7 @@ int main(int argc, char** argv) try {
       std::ofstream(insert_request, std::ios::binary) << call.dump() << "\n";
     }
     ProcessCommand host{
-        {options.headless_host}, {"XDG_DATA_HOME=" + host_folder.string()}, insert_request};
+        {options.headless_host}, {"XDG_DATA_HOME=" + host_folder.string()}, insert_request, true};
     ProcessCommand shell{
         {options.sqlite3, database_file(shell_folder).string(),
          "INSERT INTO note (title, text, date, favorite, labels, language, updated_at, "
@@ -512,7 +512,8 @@ int main(int argc, char** argv) try {
              "') AS TEXT), '2024-09-01T08:00:00.000Z', 0, '', 'markdown', "
              "'2024-09-01T08:00:00.000Z', '2024-09-01T08:00:00.000Z')"},
         {},
-        ""};
+        "",
+        true};
     const PairedTimes times = time_in_turn(host, shell, rounds);
     print_line(table, {large_label, median(times.first), median(times.second), false,
                        median(times.ratios)});

@@ -2,14 +2,15 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 extern char** environ;
@@ -38,6 +39,23 @@ Spawned spawn_arguments(const ProcessCommand& command) {
   return spawned;
 }
 
+// A figure in kB of /proc/<pid>/status ("VmRSS:", "VmHWM:") in bytes; 0 when there is none.
+double status_bytes(pid_t pid, std::string_view name) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.starts_with(name)) return std::stod(line.substr(name.size())) * 1024;
+  }
+  return 0;
+}
+
+double resident_bytes(pid_t pid) {
+  const double bytes = status_bytes(pid, "VmRSS:");
+  if (bytes == 0)
+    throw std::runtime_error("bench: no resident set for process " + std::to_string(pid));
+  return bytes;
+}
+
 struct Run {
   double seconds = 0;
   double peak_bytes = 0;
@@ -59,23 +77,22 @@ Run run_once(const ProcessCommand& command) {
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("bench: cannot start " + command.argv[0]);
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  double peak = 0;
+  if (command.watch_peak) {
+    // The high-water mark of the process's own memory, read until it ends. (The peak that
+    // wait4 reports is no use here: a spawned child starts from its parent's.)
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      peak = std::max(peak, status_bytes(pid, "VmHWM:"));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  } else {
+    waitpid(pid, &status, 0);
+  }
   const auto end = std::chrono::steady_clock::now();
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     throw std::runtime_error("bench: " + command.argv[0] + " failed");
   }
-  return {std::chrono::duration<double>(end - start).count(),
-          static_cast<double>(usage.ru_maxrss) * 1024};
-}
-
-double resident_bytes(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(status, line)) {
-    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) * 1024;
-  }
-  throw std::runtime_error("bench: no resident set for process " + std::to_string(pid));
+  return {std::chrono::duration<double>(end - start).count(), peak};
 }
 
 // Reads lines from `from` until one begins with `{"id":<id>,`.

@@ -13,13 +13,16 @@ struct ProcessCommand {
   std::vector<std::string> argv;
   std::vector<std::string> environment;  // NAME=value added to this process's own
   std::string input_file;                // "" for the null device
+  // Whether the peak resident set is watched while the process runs (every millisecond, so the
+  // wall-clock time of a short run is less exact).
+  bool watch_peak = false;
 };
 
 struct PairedTimes {
   std::vector<double> first;
   std::vector<double> second;
   std::vector<double> ratios;       // first / second of each round
-  std::vector<double> first_peak;   // bytes, the peak resident set of each run
+  std::vector<double> first_peak;   // bytes, the peak resident set of each run (when watched)
   std::vector<double> second_peak;  // bytes
 };
 
