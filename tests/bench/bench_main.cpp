@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "crud/models/session/card_extraction.h"
 #include "data_sets.h"
 #include "ours.h"
 #include "process_timing.h"
@@ -44,6 +45,7 @@
 #include "references.h"
 
 namespace fs = std::filesystem;
+using namespace ornifen;
 using namespace ornifen::bench;
 
 namespace {
@@ -303,7 +305,7 @@ int main(int argc, char** argv) try {
     for (int cards : sizes.create_cards) {
       if (std::string(where) == "disk" && cards > sizes.disk_create_limit) continue;
       const std::string label = "create_study_session, " + count_text(cards) + " cards, " + where +
-                                ", vs md4c + toml++ + inserts in one transaction";
+                                ", vs the block walk + toml++ + inserts in one transaction";
       if (!options.wants(label)) continue;
       const int ours_note = add_card_note(ours_folder, cards);
       const int floor_note = add_card_note(floor_folder, cards);
@@ -397,6 +399,22 @@ int main(int argc, char** argv) try {
                        *argument = *note;
                      },
                      [raw] { delete_all_notes(*raw); }});
+  }
+
+  // extract_cards on study notes, beside the block walk and toml++ alone.
+  for (const auto& [size_label, bytes] :
+       {std::pair{"15 kB", std::size_t{15000}}, std::pair{"1 MB", std::size_t{1000000}}}) {
+    const std::string note = study_note_text(options.tiny ? bytes / 10 : bytes);
+    const std::string label =
+        std::string("card extraction, ") + size_label + " note, vs the block walk + toml++ alone";
+    if (options.wants(label)) {
+      const Result<std::vector<models::RawCard>> cards = models::extract_cards(note);
+      if (!cards || cards->size() != floor_extract_cards(note)) {
+        throw std::runtime_error("the extraction and its floor found different cards");
+      }
+      cases.push_back({label, [note] { benchmark::DoNotOptimize(models::extract_cards(note)); },
+                       [note] { benchmark::DoNotOptimize(floor_extract_cards(note)); }});
+    }
   }
 
   // The script bundle from the asset store.

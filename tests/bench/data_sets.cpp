@@ -103,6 +103,28 @@ void add_plain_notes(const std::filesystem::path& data_folder, int count) {
   db.run("COMMIT");
 }
 
+std::string study_note_text(std::size_t bytes) {
+  std::string text = "# Study note\n\n";
+  for (int section = 1; text.size() < bytes; ++section) {
+    const std::string n = std::to_string(section);
+    text += "## Section " + n +
+            "\n\nA paragraph with *emphasis*, `code` and a [link](https://example.org/" + n +
+            ") that runs\nover two lines of prose about topic " + n + ".\n\n";
+    text += "- first point\n- second point with more words\n  - a nested point\n1. one\n2. two\n\n";
+    text += "> A quoted remark " + n + ",\n> on two lines.\n\n";
+    text += "```go\nfunc f" + n + "() int {\n\treturn " + n + "\n}\n```\n\n";
+    text += "```toml\n";
+    for (int card = 1; card <= 3; ++card) {
+      const std::string id = n + "." + std::to_string(card);
+      text += "[[card]]\ntitle = \"Question " + id + "\"\nhint = \"Hint " + id +
+              "\"\ndescription = \"Answer " + id +
+              "\"\nexample = \"\"\"\nline one\n\tline two\"\"\"\n";
+    }
+    text += "```\n\n";
+  }
+  return text;
+}
+
 std::string card_note_text(int card_count) {
   std::string text = "# Deck of " + std::to_string(card_count) + " cards\n\nSome words.\n\n";
   const int first_block = card_count / 2;

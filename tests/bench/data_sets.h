@@ -25,6 +25,10 @@ int add_card_note(const std::filesystem::path& data_folder, int card_count);
 // One study session with `card_count` cards of mixed learn status and run counts; yields its id.
 int add_study_session(const std::filesystem::path& data_folder, int card_count);
 
+// A study note of about `bytes` bytes: sections of headings, prose, lists, a block quote, a
+// code block in another language (with tabs), and one card block of three cards each.
+std::string study_note_text(std::size_t bytes);
+
 // The text of a note that holds `card_count` cards.
 std::string card_note_text(int card_count);
 

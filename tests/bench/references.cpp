@@ -1,13 +1,14 @@
 #include "references.h"
 
 #include <brotli/decode.h>
-#include <md4c.h>
 #include <sqlite3.h>
 
 #include <toml++/toml.h>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "crud/models/session/markdown_code_blocks.h"
 
 namespace ornifen::bench {
 namespace {
@@ -116,38 +117,52 @@ void card_object(std::string& out, sqlite3_stmt* c) {
   out += '}';
 }
 
-struct BlockCollector {
-  bool in_toml = false;
-  std::string current;
+// The card blocks' texts as the program's own block walk delivers them, kept plainly.
+class CardBlockTexts final : public models::CodeBlockVisitor {
+ public:
   std::vector<std::string> blocks;
+  void on_code_block_start(const models::CodeBlockStart& start) override {
+    in_toml_ = start.fenced && start.info == "toml";
+  }
+  void on_code_text(std::string_view text) override {
+    if (in_toml_) current_.append(text);
+  }
+  bool on_code_block_end() override {
+    if (in_toml_) blocks.push_back(std::move(current_));
+    current_.clear();
+    in_toml_ = false;
+    return true;
+  }
+
+ private:
+  bool in_toml_ = false;
+  std::string current_;
 };
 
-int enter_block(MD_BLOCKTYPE type, void* detail, void* data) {
-  auto* collector = static_cast<BlockCollector*>(data);
-  if (type == MD_BLOCK_CODE) {
-    const auto* code = static_cast<MD_BLOCK_CODE_DETAIL*>(detail);
-    collector->in_toml =
-        code->fence_char != 0 && std::string_view(code->info.text, code->info.size) == "toml";
-  }
-  return 0;
+std::vector<std::string> card_blocks(std::string_view markdown) {
+  CardBlockTexts texts;
+  models::visit_code_blocks(markdown, texts);
+  return std::move(texts.blocks);
 }
 
-int leave_block(MD_BLOCKTYPE type, void*, void* data) {
-  auto* collector = static_cast<BlockCollector*>(data);
-  if (type == MD_BLOCK_CODE && collector->in_toml) {
-    collector->blocks.push_back(std::move(collector->current));
-    collector->current.clear();
-    collector->in_toml = false;
+struct Card {
+  std::string title, hint, description, example;
+};
+
+std::vector<Card> read_cards(const std::vector<std::string>& blocks) {
+  std::vector<Card> parsed;
+  for (const std::string& block : blocks) {
+    toml::table table = toml::parse(block);
+    if (const toml::array* list = table["card"].as_array()) {
+      for (const toml::node& node : *list) {
+        const toml::table& card = *node.as_table();
+        parsed.push_back(
+            {card["title"].value_or(std::string()), card["hint"].value_or(std::string()),
+             card["description"].value_or(std::string()), card["example"].value_or(std::string())});
+      }
+    }
   }
-  return 0;
-}
-
-int span(MD_SPANTYPE, void*, void*) { return 0; }
-
-int text(MD_TEXTTYPE, const MD_CHAR* text, MD_SIZE size, void* data) {
-  auto* collector = static_cast<BlockCollector*>(data);
-  if (collector->in_toml) collector->current.append(text, size);
-  return 0;
+  return parsed;
 }
 
 }  // namespace
@@ -238,32 +253,7 @@ std::size_t floor_create_session(RawDatabase& db, int note_id) {
   const std::string markdown(reinterpret_cast<const char*>(sqlite3_column_text(note.get(), 2)),
                              static_cast<std::size_t>(sqlite3_column_bytes(note.get(), 2)));
 
-  BlockCollector collector;
-  MD_PARSER parser{};
-  parser.flags =
-      MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | MD_FLAG_LATEXMATHSPANS;
-  parser.enter_block = enter_block;
-  parser.leave_block = leave_block;
-  parser.enter_span = span;
-  parser.leave_span = span;
-  parser.text = text;
-  md_parse(markdown.data(), static_cast<MD_SIZE>(markdown.size()), &parser, &collector);
-
-  struct Card {
-    std::string title, hint, description, example;
-  };
-  std::vector<Card> parsed;
-  for (const std::string& block : collector.blocks) {
-    toml::table table = toml::parse(block);
-    if (const toml::array* list = table["card"].as_array()) {
-      for (const toml::node& node : *list) {
-        const toml::table& card = *node.as_table();
-        parsed.push_back(
-            {card["title"].value_or(std::string()), card["hint"].value_or(std::string()),
-             card["description"].value_or(std::string()), card["example"].value_or(std::string())});
-      }
-    }
-  }
+  const std::vector<Card> parsed = read_cards(card_blocks(markdown));
 
   exec(db.handle(), "BEGIN IMMEDIATE");
   Prepared session(db.handle(), "INSERT INTO study_sessions (title) VALUES (?) RETURNING *");
@@ -325,6 +315,10 @@ std::int64_t raw_note_insert(RawDatabase& db, const std::string& title, const st
 }
 
 void delete_all_notes(RawDatabase& db) { exec(db.handle(), "DELETE FROM note"); }
+
+std::size_t floor_extract_cards(std::string_view markdown) {
+  return read_cards(card_blocks(markdown)).size();
+}
 
 std::size_t brotli_decoded_size(std::string_view stored) {
   std::size_t size = stored.size() * 4 + 4096;

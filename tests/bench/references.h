@@ -1,5 +1,6 @@
 // The references that the program's cases are measured against: the same work done as
-// plainly as it can be done with the libraries alone (SQLite, md4c, toml++, brotli).
+// plainly as it can be done with the libraries alone (SQLite, toml++, brotli, and the program's own
+// Markdown block walk where the floor needs one).
 #pragma once
 
 #include <cstddef>
@@ -34,8 +35,9 @@ std::string raw_note_list(RawDatabase& db);
 // `bag_size` cards as its bag): a SELECT of each and the JSON written straight from the columns.
 std::string raw_session_object(RawDatabase& db, int id);
 
-// The floor of making a session: the note read, its Markdown walked by md4c, its card blocks
-// read by toml++, and the session and its cards inserted in one transaction. Yields the count.
+// The floor of making a session: the note read, its Markdown walked by the program's block walk
+// (kept plainly: the card blocks' texts only), its card blocks read by toml++, and the session
+// and its cards inserted in one transaction. Yields the count.
 std::size_t floor_create_session(RawDatabase& db, int note_id);
 
 // What finishing a run writes: the session's run time and count, then each card's count and
@@ -60,6 +62,10 @@ std::int64_t raw_note_insert(RawDatabase& db, const std::string& title, const st
 
 // Empties the note table (between calls that each add a large note).
 void delete_all_notes(RawDatabase& db);
+
+// The floor of extracting the cards of a note: the block walk and toml++ alone, no progress
+// line, no trace. Yields the count.
+std::size_t floor_extract_cards(std::string_view markdown);
 
 // The decompressed size of a complete brotli stream.
 std::size_t brotli_decoded_size(std::string_view stored);

@@ -254,6 +254,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "  |               ^\n"
                     "Error while parsing key-value pair: expected a comment or whitespace, saw "
                     "'x'\n"},
+        // Columns and carets count characters, not bytes, before and under the fault.
+        FailureCase{"ColumnAfterWideCharacters",
+                    fenced("toml", "card = [[\"é\", \"日本\", 5, \"e\"]]\n"),
+                    "TOML parse error at line 1, column 21\n"
+                    "  |\n"
+                    "1 | card = [[\"é\", \"日本\", 5, \"e\"]]\n"
+                    "  |                     ^\n"
+                    "invalid type: integer `5`, expected a string\n"},
+        FailureCase{"CaretsStopAtTheEndOfALineOfWideCharacters",
+                    fenced("toml", "card = [[\"é\", \"日本\",\n\"d\"]]\n"),
+                    "TOML parse error at line 1, column 9\n"
+                    "  |\n"
+                    "1 | card = [[\"é\", \"日本\",\n"
+                    "  |         ^^^^^^^^^^^\n"
+                    "invalid length 3, expected struct RawCard with 4 elements\n"},
+        // A note written with CR LF line ends: the quoted line and its carets leave the CR out.
+        FailureCase{"CrLfLineEnds", "```toml\r\ncard = [[\"a\", \"b\",\r\n\"c\"]]\r\n```\r\n",
+                    "TOML parse error at line 1, column 9\n"
+                    "  |\n"
+                    "1 | card = [[\"a\", \"b\",\n"
+                    "  |         ^^^^^^^^^^\n"
+                    "invalid length 3, expected struct RawCard with 4 elements\n"},
         FailureCase{"TwoDigitLineNumberWidensTheGutter",
                     fenced("toml", std::string(11, '\n') + "card = [{title = \"a\"}]\n"),
                     "TOML parse error at line 12, column 9\n"

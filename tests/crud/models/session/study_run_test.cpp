@@ -81,6 +81,26 @@ TEST_F(StudyRuns, NewSessionBagsTheFirstNewCardsAndWritesNothing) {
   EXPECT_EQ(again.cards_bag, run.cards_bag);
 }
 
+TEST_F(StudyRuns, AFinishedRunStoresTheTimeItWasStarted) {
+  // A session made long ago: its stored times differ from any time a start can give.
+  const auto id = sql("INSERT INTO study_sessions (title, created_at, latest_run) VALUES ('old', "
+                      "'2021-06-01 08:00:00', '2021-06-01 08:00:00')")
+                      .last_insert_rowid;
+  sql("INSERT INTO cards (session_id, title, learn_status) VALUES (?, 'A', 'NotStarted')",
+      {database::sql_integer(id)});
+  const std::string now_sql = "SELECT strftime('%Y-%m-%d %H:%M:%S', 'now')";
+  const auto before = rows(now_sql).at(0);
+  StudySession run = start(static_cast<std::int32_t>(id));
+  const auto after = rows(now_sql).at(0);
+  ASSERT_TRUE(run.latest_run.has_value());
+  EXPECT_GE(*run.latest_run, before);
+  EXPECT_LE(*run.latest_run, after);
+  const std::string started = *run.latest_run;
+  finish(std::move(run), {{"A", "HighConfidence"}});
+  EXPECT_EQ(rows("SELECT latest_run, created_at FROM study_sessions"),
+            (Titles{started + "|2021-06-01 08:00:00"}));
+}
+
 TEST_F(StudyRuns, TwoCardsAreBaggedOnceEach) {
   StudySession run = start(make_session({"A", "B"}));
   EXPECT_EQ(titles(run.cards_bag), (Titles{"A", "B"}));
@@ -188,19 +208,20 @@ TEST_F(StudyRuns, StartFailures) {
 }
 
 TEST_F(StudyRuns, AFinishThatFailsPartWayStoresNothingOfIt) {
-  // Steps of a finish of three cards: BEGIN, the session's update, the cards A, B and C, COMMIT.
+  // A finish of three cards updates the session, then the cards A, B and C, then commits.
   struct Case {
-    std::uint64_t failing_step;
+    database::StatementFault fault;
     std::string error;
   };
   const std::vector<Case> cases = {
-      {5, "Failed to save card: error returned from database: (code: 13) database or disk is full"},
-      {6,
+      {{.sql = "UPDATE cards", .result_code = 13, .nth = 3},  // card C finds the disk full
+       "Failed to save card: error returned from database: (code: 13) database or disk is full"},
+      {{.sql = "COMMIT", .result_code = 13},  // the commit does
        "Failed to update study session: error returned from database: (code: 13) database or "
        "disk is full"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("failing step " + std::to_string(c.failing_step));
+    SCOPED_TRACE("failing statement " + c.fault.sql);
     const auto id = make_session({"A", "B", "C"});
     const auto session_before = rows(
         "SELECT session_count, latest_run FROM study_sessions WHERE id = " + std::to_string(id));
@@ -212,7 +233,7 @@ TEST_F(StudyRuns, AFinishThatFailsPartWayStoresNothingOfIt) {
     }
     ::testing::internal::CaptureStderr();
     auto finished = [&] {
-      testing::PlannedFaults full(c.failing_step, 13);
+      testing::PlannedFaults full({c.fault});
       return run_sync(finish_study_session(pool(), run));
     }();
     ::testing::internal::GetCapturedStderr();

@@ -151,14 +151,16 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
 
   return (
     <div className="flex h-full flex-col gap-2 p-4">
-      <div className="grid grid-cols-12 gap-2">
+      {/* Title over nine twelfths, language over three; the language never narrower than the
+          name it shows, so no name is cut. */}
+      <div className="grid grid-cols-[minmax(0,9fr)_minmax(max-content,3fr)] gap-2">
         <Input
-          className="col-span-9 border font-semibold focus-visible:ring-2 focus-visible:ring-[rgb(59,130,246)]"
+          className="border font-semibold focus-visible:ring-2 focus-visible:ring-[rgb(59,130,246)]"
           placeholder="Note Title"
           value={note.title}
           onChange={(event) => save("title", event.target.value)}
         />
-        <div className="col-span-3">
+        <div>
           <Select value={note.language} onValueChange={(language) => save("language", language)}>
             <SelectTrigger aria-label="Language">
               <SelectValue placeholder="Select" />
