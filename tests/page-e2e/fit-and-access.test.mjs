@@ -81,9 +81,14 @@ function cutText(page, root) {
     [...element.querySelectorAll("button, [role='combobox'], [role='tab'], [role='menuitem'], label")]
       .filter((control) => control.getClientRects().length > 0 && !control.closest("[data-radix-scroll-area-viewport]"))
       .filter((control) =>
-        // Text meant for screen readers alone is clipped to nothing on purpose.
+        // Text that runs out sideways is cut or overlaps its neighbour; a glyph that reaches
+        // above or below a tight line only counts where the part clips it. Text meant for
+        // screen readers alone is clipped to nothing on purpose.
         [control, ...control.querySelectorAll(":not(.sr-only)")].some(
-          (part) => part.getClientRects().length > 0 && (part.scrollWidth > part.clientWidth + 0.5 || part.scrollHeight > part.clientHeight + 0.5),
+          (part) =>
+            part.getClientRects().length > 0 &&
+            (part.scrollWidth > part.clientWidth + 0.5 ||
+              (getComputedStyle(part).overflowY !== "visible" && part.scrollHeight > part.clientHeight + 0.5)),
         ),
       )
       .map((control) => control.getAttribute("aria-label") || control.textContent.trim()),
@@ -201,6 +206,21 @@ describe("the page at 800 × 600 and wider", () => {
       }
       assert.deepEqual(await cutText(page, "[data-panel]:first-of-type"), [], `${viewport.width}: left panel`);
       if (viewport.width === 800) await page.screenshot({ path: outputPath("editor-language-800.png") });
+      if (viewport.width >= 1024) {
+        await page.getByRole("button", { name: "Editor settings" }).click();
+        await page.getByRole("dialog").getByRole("heading", { name: "Editor settings" }).waitFor();
+        assert.deepEqual(await cutText(page, "[role='dialog']"), [], `${viewport.width}: editor settings`);
+      }
+      await page.close();
+    }
+  });
+
+  it("cuts no control's text on the study sessions page", async () => {
+    for (const viewport of viewports) {
+      const page = await openPage("/sessions", viewport);
+      await entryOf(page, studySession.title).click();
+      await page.getByRole("button", { name: `Start Session - ${studySession.id}` }).waitFor();
+      assert.deepEqual(await cutText(page, "main"), [], `${viewport.width}`);
       await page.close();
     }
   });

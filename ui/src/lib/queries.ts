@@ -4,7 +4,6 @@ import {
   deleteNote,
   deleteSession,
   insertNote,
-  parseNotes,
   selectNotesText,
   selectSessions,
   startStudySession,
@@ -12,6 +11,7 @@ import {
 } from "./api";
 import { earlyFailureTime, takeEarlyNotes } from "./early-notes";
 import { NoteSaveQueue } from "./note-saves";
+import { readNotesList } from "./notes-list";
 import { oneInFlight } from "./one-in-flight";
 import { retryDelaySince } from "./query-client";
 import type { Note } from "./records";
@@ -54,12 +54,14 @@ function notesFetchingOf(client: QueryClient): NotesFetching {
 class SupersededRun extends Error {}
 
 export function useNotes() {
-  const fetching = notesFetchingOf(useQueryClient());
+  const client = useQueryClient();
+  const fetching = notesFetchingOf(client);
   return useQuery({
     queryKey: notesKey,
     queryFn: async (context) => {
       // The cache starts a run of this one query only once it has abandoned the run before,
-      // whose reply it then ignores: such a reply is not parsed.
+      // whose reply it then ignores: such a reply is not parsed, and one abandoned while it is
+      // read is read no further.
       const run = ++fetching.runs;
       const early = fetching.early;
       fetching.early = null;
@@ -68,9 +70,12 @@ export function useNotes() {
         throw error;
       });
       if (run !== fetching.runs) throw new SupersededRun("a newer run of the notes list has started");
-      return parseNotes(text);
+      return readNotesList(text, client.getQueryData<Note[]>(notesKey), context.signal);
     },
     retryDelay: (failures) => retryDelaySince(fetching.failedAt, failures),
+    // The reading keeps every unchanged note, and an unchanged list, as it was; comparing
+    // the lists again, by position, would cost a pass over every note after each insert.
+    structuralSharing: false,
   });
 }
 

@@ -123,7 +123,7 @@ class NoteGenerator {
 
   std::string note() {
     std::string text;
-    const int lines = 1 + static_cast<int>(random_() % 12);
+    const int lines = 1 + static_cast<int>(random_() % 16);
     for (int line = 0; line < lines; ++line) {
       const int depth = static_cast<int>(random_() % 3);
       for (int i = 0; i < depth; ++i) text += pick(kPrefixes);
@@ -142,16 +142,29 @@ class NoteGenerator {
     return choices[random_() % N];
   }
 
-  static constexpr std::string_view kPrefixes[] = {"",    "",   "> ",  ">",     " > ", ">\t",  "- ",
-                                                   "* ",  "+ ", "-\t", "1. ",   "2) ", "10. ", "  ",
-                                                   "   ", "\t", " \t", "-    ", "1.  "};
+  static constexpr std::string_view kPrefixes[] = {
+      "",     "",   "> ",  ">",  " > ", ">\t",   "- ",   "* ",   "+ ",  "-\t",  "1. ",  "2) ",
+      "10. ", "  ", "   ", "\t", " \t", "-    ", "1.  ", "  > ", " - ", "1)\t", "*   ", "    > "};
   static constexpr std::string_view kIndents[] = {"",    "",     "",   " ",    "  ",
                                                   "   ", "    ", "\t", "  \t", "     "};
   static constexpr std::string_view kFences[] = {
       "```",     "```",       "~~~",       "````",    "~~~~",   "```toml",     "``` toml ",
       "~~~toml", "```\ttoml", "```toml\t", "```a b",  "```a`b", "``",          "```\t",
       "~~~\t",   "```  ",     "~~~ ~",     "``` ```", "~~~~~",  "```&#x74;oml"};
-  static constexpr std::string_view kBodies[] = {"",
+  static constexpr std::string_view kBodies[] = {"<!-->",
+                                                 "<DIV class=\"x\">",
+                                                 "<pre x>",
+                                                 "<p/>",
+                                                 "<?",
+                                                 "<![CDATA[x]]>",
+                                                 "***x",
+                                                 "- - - x",
+                                                 "  - y",
+                                                 "1) ```",
+                                                 "> ```toml",
+                                                 "````` x",
+                                                 "~~~ a~",
+                                                 "",
                                                  "",
                                                  "x",
                                                  "a\tb",

@@ -292,6 +292,58 @@ TEST_F(StudyRuns, FinishWithAnEmptyBagWritesOnlyTheSession) {
                 "[src/crud/models/session:149:5] result.rows_affected() = 1\n");
 }
 
+TEST_F(StudyRuns, FinishTracesTheSessionThenEachCardOfTheBag) {
+  const auto id = make_session({"A \"1\""});
+  StudySession run = start(id);
+  run.cards.clear();
+  run.cards_bag.at(0).learn_status = "Learned";
+  run.cards_bag.at(0).session_count = 1;
+  run.cards_bag.at(0).hint = "line\nend";
+  const std::string card_id = std::to_string(*run.cards_bag.at(0).id);
+  auto card_form = [&](const std::string& indent) {
+    return "Card {\n" + indent + "    id: Some(\n" + indent + "        " + card_id + ",\n" +
+           indent + "    ),\n" + indent + "    session_id: Some(\n" + indent + "        " +
+           std::to_string(id) + ",\n" + indent + "    ),\n" + indent +
+           "    title: \"A \\\"1\\\"\",\n" + indent + "    hint: \"line\\nend\",\n" + indent +
+           "    description: \"\",\n" + indent + "    example: \"\",\n" + indent +
+           "    learn_status: \"Learned\",\n" + indent + "    session_count: 1,\n" + indent + "}";
+  };
+  ::testing::internal::CaptureStderr();
+  auto finished = run_sync(finish_study_session(pool(), run));
+  const std::string traces = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(finished.ok()) << finished.error().text;
+  EXPECT_EQ(traces,
+            "[src/crud/models/session:148:5] &session = StudySession {\n"
+            "    id: Some(\n"
+            "        " +
+                std::to_string(id) +
+                ",\n"
+                "    ),\n"
+                "    title: \"deck\",\n"
+                "    session_count: 1,\n"
+                "    bag_size: 3,\n"
+                "    created_at: \"" +
+                run.created_at +
+                "\",\n"
+                "    latest_run: Some(\n"
+                "        \"" +
+                *run.latest_run +
+                "\",\n"
+                "    ),\n"
+                "    cards: [],\n"
+                "    cards_bag: [\n"
+                "        " +
+                card_form("        ") +
+                ",\n"
+                "    ],\n"
+                "}\n"
+                "[src/crud/models/session:149:5] result.rows_affected() = 1\n"
+                "[src/crud/models/session:159:9] &card = " +
+                card_form("") +
+                "\n"
+                "[src/crud/models/session:160:9] result.rows_affected() = 1\n");
+}
+
 TEST_F(StudyRuns, FinishWithoutRunTimeOrIdStoresWhatTheDatabaseAccepts) {
   const auto id = make_session({"A"});
   StudySession run = start(id);
