@@ -1,7 +1,5 @@
 #include "host/webview2_window.h"
 
-#include <shlwapi.h>
-
 #include <optional>
 #include <utility>
 
@@ -14,6 +12,7 @@
 #include "host/reply_hand_over.h"
 #include "host/reply_pickups.h"
 #include "host/webview2_environment.h"
+#include "host/webview2_stream.h"
 #include "host/win32_main_thread.h"
 #include "platform/files.h"
 #include "platform/wide_text.h"
@@ -384,17 +383,14 @@ HRESULT WebView2Window::on_resource_request(ICoreWebView2WebResourceRequestedEve
   }
   const std::string uri = utf8_of(address);
   if (!is_app_origin(uri, kLocalhostAppOrigin)) return S_OK;
-  const std::unique_ptr<AppResponse> answer =
-      answer_app_request(*options_.assets, reply_pickups(), uri);
-  const std::string_view body = answer->body();
-  com::Ref<IStream> stream = com::Ref<IStream>::adopt(::SHCreateMemStream(
-      reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
-  if (!stream) return E_OUTOFMEMORY;
+  std::unique_ptr<AppResponse> answer = answer_app_request(*options_.assets, reply_pickups(), uri);
+  const int status = answer->status();
   std::string headers = "Content-Type: " + answer->content_type();
   if (answer->no_store()) headers += "\r\nCache-Control: no-store";
+  const com::Ref<IStream> stream = stream_of(std::move(answer));
   com::Ref<ICoreWebView2WebResourceResponse> response;
   const HRESULT made = environment_->CreateWebResourceResponse(
-      stream.get(), answer->status(), answer->status() == 200 ? L"OK" : L"Bad Request",
+      stream.get(), status, status == 200 ? L"OK" : L"Bad Request",
       platform::wide_from_utf8(headers).c_str(), response.put());
   if (FAILED(made)) return made;
   return args->put_Response(response.get());

@@ -70,6 +70,21 @@ bool ProgramDatabase::create_study_session(int note_id) {
   return result && *result;
 }
 
+models::StudySession ProgramDatabase::started_run(int id) {
+  auto session =
+      models::study_session_from_json(nlohmann::json::parse(start_study_session_reply(id)));
+  if (!session) throw std::runtime_error("bench: " + session.error().text);
+  return std::move(session).value();
+}
+
+bool ProgramDatabase::finish_study_session(models::StudySession session) {
+  return run(runtime_, models::finish_study_session(*pool_, std::move(session))).ok();
+}
+
+bool ProgramDatabase::note_insert(models::Note note) {
+  return run(runtime_, models::note_insert(*pool_, std::move(note))).ok();
+}
+
 std::string script_bundle_key() {
   for (const auto& entry : assets::embedded_asset_store().list_assets()) {
     if (entry.key.starts_with("/assets/index-") && entry.key.ends_with(".js")) {

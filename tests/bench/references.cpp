@@ -321,6 +321,39 @@ std::size_t floor_create_session(RawDatabase& db, int note_id) {
   return parsed.size();
 }
 
+void raw_finish_run(RawDatabase& db, const RunUpdates& updates) {
+  exec(db.handle(), "BEGIN IMMEDIATE");
+  Prepared session(db.handle(),
+                   "UPDATE study_sessions set latest_run = ?, session_count = ? WHERE id = ?");
+  sqlite3_bind_text(session.get(), 1, updates.latest_run.data(),
+                    static_cast<int>(updates.latest_run.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(session.get(), 2, updates.session_count);
+  sqlite3_bind_int64(session.get(), 3, updates.id);
+  session.done();
+  Prepared card(db.handle(), "UPDATE cards set session_count = ?, learn_status = ? WHERE id = ?");
+  for (const CardUpdate& update : updates.cards) {
+    sqlite3_bind_int64(card.get(), 1, update.session_count);
+    sqlite3_bind_text(card.get(), 2, update.learn_status.data(),
+                      static_cast<int>(update.learn_status.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(card.get(), 3, update.id);
+    card.done();
+  }
+  exec(db.handle(), "COMMIT");
+}
+
+std::int64_t raw_note_insert(RawDatabase& db, const std::string& title, const std::string& text) {
+  Prepared insert(db.handle(),
+                  "INSERT INTO note (title, text, date, favorite, labels, language, updated_at, "
+                  "created_at) VALUES (?, ?, '2024-09-01T08:00:00.000Z', 0, '', 'markdown', "
+                  "'2024-09-01T08:00:00.000Z', '2024-09-01T08:00:00.000Z')");
+  sqlite3_bind_text(insert.get(), 1, title.data(), static_cast<int>(title.size()), SQLITE_STATIC);
+  sqlite3_bind_text(insert.get(), 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  insert.done();
+  return sqlite3_last_insert_rowid(db.handle());
+}
+
+void delete_all_notes(RawDatabase& db) { exec(db.handle(), "DELETE FROM note"); }
+
 std::size_t floor_extract_cards(std::string_view markdown) {
   return read_cards(card_blocks(markdown)).size();
 }

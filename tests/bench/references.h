@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -59,11 +60,32 @@ class RawNoteInsert {
 // and its cards inserted in one transaction. Yields the count.
 std::size_t floor_create_session(RawDatabase& db, int note_id);
 
+// What finishing a run writes: the session's run time and count, then each card's count and
+// learn status, by id.
+struct CardUpdate {
+  std::int64_t session_count = 0;
+  std::string learn_status;
+  std::int64_t id = 0;
+};
+struct RunUpdates {
+  std::string latest_run;
+  std::int64_t session_count = 0;
+  std::int64_t id = 0;
+  std::vector<CardUpdate> cards;
+};
+
+// The same updates in one transaction, each an UPDATE by id with its values bound in place.
+void raw_finish_run(RawDatabase& db, const RunUpdates& updates);
+
+// One note stored by one INSERT, its texts bound in place; yields the new id.
+std::int64_t raw_note_insert(RawDatabase& db, const std::string& title, const std::string& text);
+
+// Empties the note table (between calls that each add a large note).
+void delete_all_notes(RawDatabase& db);
+
 // The floor of extracting the cards of a note: the block walk and toml++ alone, no progress
 // line, no trace. Yields the count.
 std::size_t floor_extract_cards(std::string_view markdown);
-
-
 
 // The decompressed size of a complete brotli stream.
 std::size_t brotli_decoded_size(std::string_view stored);
