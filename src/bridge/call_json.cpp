@@ -1,16 +1,30 @@
 #include "bridge/call_json.h"
 
 namespace ornifen::bridge {
+namespace {
+
+// The position of the quote that ends the string whose text begins at `from`, or npos. A quote
+// is escaped when an odd number of back slashes stands right before it. The quotes are found
+// by memchr: a string may be tens of megabytes (a long note), and a search for either of two
+// characters would look each one up in turn.
+std::size_t closing_quote(std::string_view text, std::size_t from) {
+  for (std::size_t quote = text.find('"', from); quote != std::string_view::npos;
+       quote = text.find('"', quote + 1)) {
+    std::size_t back_slashes = 0;
+    while (quote - back_slashes > from && text[quote - back_slashes - 1] == '\\') ++back_slashes;
+    if (back_slashes % 2 == 0) return quote;
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
 
 bool nesting_within_limit(std::string_view text) {
   int depth = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     switch (text[i]) {
       case '"':
-        // Skip to the closing quote; an escaped character is never a quote that ends it.
-        for (i = text.find_first_of("\"\\", i + 1); i < text.size() && text[i] == '\\';
-             i = text.find_first_of("\"\\", i + 2)) {
-        }
+        i = closing_quote(text, i + 1);
         if (i >= text.size()) return true;
         break;
       case '[':

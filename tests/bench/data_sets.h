@@ -32,4 +32,13 @@ std::string study_note_text(std::size_t bytes);
 // The text of a note that holds `card_count` cards.
 std::string card_note_text(int card_count);
 
+// A study session of `card_count` cards whose next run (run 5, bag size 3) finds either no
+// card due, so that the bag is every card, or (`deck_bag` false) the first ten cards due, so
+// that three go into the bag and seven are postponed. Yields its id.
+int add_finish_session(const std::filesystem::path& data_folder, int card_count, bool deck_bag);
+
+// A Markdown text of about `bytes` bytes: paragraphs with quotes, tabs, back slashes and
+// non-ASCII text.
+std::string large_note_text(std::size_t bytes);
+
 }  // namespace ornifen::bench

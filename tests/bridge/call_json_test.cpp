@@ -34,6 +34,8 @@ TEST(CallJson, BracketsInsideStringsDoNotCount) {
   // An escaped quote does not end the string, so the brackets after it are text too.
   EXPECT_TRUE(nesting_within_limit(R"(["\" )" + std::string(1000, '[') + "\"]"));
   EXPECT_FALSE(nesting_within_limit(R"(["\\" )" + std::string(1000, '[') + "\"]"));
+  EXPECT_TRUE(nesting_within_limit(R"(["\\\" )" + std::string(1000, '[') + "\"]"));
+  EXPECT_FALSE(nesting_within_limit(R"(["a\\\\" )" + std::string(1000, '[') + "\"]"));
 }
 
 TEST(CallJson, TextThatIsNotJsonGivesNothing) {

@@ -12,6 +12,8 @@
 #include "crud/models/session/run_selection.h"
 #include "crud/models/session/started_run_reply.h"
 #include "crud/models/session/utc_time.h"
+#include "crud/models/text_growth.h"
+#include "platform/free_memory.h"
 
 namespace ornifen::models {
 namespace {
@@ -76,12 +78,30 @@ Result<Record> the_only_row(const Result<database::QueryResult>& result,
 Result<void> store_postponed_cards(database::StatementRunner& db, const StudySession& session) {
   const std::vector<Card> postponed =
       postponed_cards(session.cards, session.cards_bag, session.session_count);
+  database::Statement postpone =
+      statement(card_postpone_sql, database::sql_integer(0), database::SqlNull{});
   for (const Card& card : postponed) {
-    auto saved = db.execute(statement(card_postpone_sql, database::sql_integer(card.session_count),
-                                      optional_value(card.id)));
+    postpone.parameters[0] = database::sql_integer(card.session_count);
+    postpone.parameters[1] = optional_value(card.id);
+    auto saved = db.execute(postpone);
     if (!saved) return std::move(saved).error();
   }
   return {};
+}
+
+// About the most that the debug form of `session` takes. A bag of every card of a large session
+// makes a form of tens of megabytes, which would otherwise move to fresh memory again and again
+// as it grows; room reserved and never written is never touched, so erring high costs nothing.
+std::size_t debug_form_room(const StudySession& session) {
+  constexpr std::size_t per_card = 512;  // the names, numbers and indents of one card's form
+  std::size_t bytes = per_card + 2 * session.title.size();
+  for (const std::vector<Card>* list : {&session.cards, &session.cards_bag}) {
+    for (const Card& card : *list) {
+      bytes += per_card + 2 * (card.title.size() + card.hint.size() + card.description.size() +
+                               card.example.size() + card.learn_status.size());
+    }
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -137,10 +157,13 @@ CreationBuffers& kept_creation_buffers() {
 }
 
 void let_go_of_contents(CreationBuffers& buffers) {
+  // Swapped with empty ones: assigning an empty list or text keeps the old buffer.
   buffers.cards.clear();
-  if (buffers.cards.capacity() * sizeof(RawCard) > kKeptCreationBytes) buffers.cards = {};
+  if (buffers.cards.capacity() * sizeof(RawCard) > kKeptCreationBytes) {
+    std::vector<RawCard>().swap(buffers.cards);
+  }
   buffers.note.text.clear();
-  if (buffers.note.text.capacity() > kKeptCreationBytes) buffers.note.text = std::string();
+  if (buffers.note.text.capacity() > kKeptCreationBytes) std::string().swap(buffers.note.text);
 }
 
 }  // namespace
@@ -153,6 +176,7 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
   std::optional<Error> extraction_failure;
   bool stored = false;
   std::string_view failed_step = note_fetch_failed;
+  std::size_t note_bytes = 0;
   const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
     CreationBuffers& buffers = kept_creation_buffers();
     const struct LetGo {
@@ -171,6 +195,7 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
         db.visit_rows(statement(note_select_by_id_sql, database::sql_integer(id)), read_note);
     if (!read) return read;
     if (!found) return Error{std::string(no_rows_text)};
+    note_bytes = note.text.size();
     std::vector<RawCard>& cards = buffers.cards;
     Result<void> extracted = extract_cards_into(note.text, cards);
     if (!extracted) {
@@ -212,6 +237,9 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
     return outcome;
   };
   auto done = co_await pool.run_batch(work);
+  // What a large note's cards took is free now, but the heap would keep it for later
+  // allocations, and an idle program would go on holding it.
+  if (note_bytes > kKeptCreationBytes) platform::return_free_memory();
   if (!done) co_return error_with_prefix(failed_step, done.error());
   if (extraction_failure) co_return std::move(*extraction_failure);
   if (!stored) {
@@ -261,17 +289,26 @@ asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
     if (!updated) return std::move(updated).error();
     // The trace locations here are fixed locations of the trace format, not positions in this
     // file; they stay as they are when its lines change.
-    traces.trace("src/crud/models/session:148:5", "&session", study_session_debug(session));
+    // A bag may hold every card of a large session: the debug forms are written straight
+    // into the batch, and one statement serves every card, its values overwritten in place.
+    traces.trace_into("src/crud/models/session:148:5", "&session", [&](std::string& out) {
+      make_room(out, debug_form_room(session));
+      study_session_debug(session, out);
+    });
     traces.trace("src/crud/models/session:149:5", "result.rows_affected()",
                  std::to_string(updated->rows_affected));
 
     failed_step = card_save_failed;
+    database::Statement save = statement(card_finish_sql, database::sql_integer(0),
+                                         database::SqlText{}, database::SqlNull{});
     for (const Card& card : session.cards_bag) {
-      auto saved =
-          db.execute(statement(card_finish_sql, database::sql_integer(card.session_count),
-                               database::sql_text(card.learn_status), optional_value(card.id)));
+      save.parameters[0] = database::sql_integer(card.session_count);
+      std::get<database::SqlText>(save.parameters[1]).bytes.assign(card.learn_status);
+      save.parameters[2] = optional_value(card.id);
+      auto saved = db.execute(save);
       if (!saved) return std::move(saved).error();
-      traces.trace("src/crud/models/session:159:9", "&card", card_debug(card));
+      traces.trace_into("src/crud/models/session:159:9", "&card",
+                        [&](std::string& out) { card_debug(card, out); });
       traces.trace("src/crud/models/session:160:9", "result.rows_affected()",
                    std::to_string(saved->rows_affected));
     }
