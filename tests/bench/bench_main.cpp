@@ -489,7 +489,7 @@ int main(int argc, char** argv) try {
   const fs::path request = options.fast / "note-select-request.txt";
   std::ofstream(request) << "{\"id\":1,\"cmd\":\"note_select\",\"args\":{}}\n";
   const int rounds = options.tiny ? 1 : std::max(options.repetitions, 5);
-  const double process_seconds = options.tiny ? 0 : 8;
+  const double process_seconds = options.tiny ? 0 : 15;
   for (int count : sizes.notes) {
     const std::string label = whole_process_label(count);
     if (!options.wants(label)) continue;
