@@ -215,7 +215,8 @@ Result<void> Session::open(const std::string& path) {
 
 bool Session::file_in_place() {
   if (guard_->moved()) return false;
-  // SQLite's own look: whether the path still names the file this handle has open.
+  // SQLite's own look: whether the path still names the file this handle has open. (It tells
+  // nothing of the write-ahead log, which SQLite opens without locks of its own.)
   int moved = 0;
   if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
   if (moved == 0 && (!in_wal_mode_ || guard_->log_is_there())) return true;

@@ -35,8 +35,9 @@ void FileGuard::settle() {
 }
 
 bool FileGuard::path_names_the_file() const {
-  if (!settled()) return true;
-  return identity_ && platform::file_identity(file_) == identity_;
+  // A file whose identity could not be read is not taken for moved on that account.
+  if (!settled() || !identity_) return true;
+  return platform::file_identity(file_) == identity_;
 }
 
 bool FileGuard::log_is_there() const {

@@ -36,7 +36,8 @@ class FileGuard {
   // find that same file there, and open it without creating one.
   void settle();
   bool settled() const { return settled_.load(std::memory_order_acquire); }
-  // Whether the path still names the file taken at settle() (always so before it).
+  // Whether the path still names the file taken at settle() (always so before it, and when
+  // its identity could not be read then).
   bool path_names_the_file() const;
   bool log_is_there() const;
 

@@ -1,7 +1,5 @@
 #include "host/webview2_window.h"
 
-#include <shlwapi.h>
-
 #include <optional>
 #include <utility>
 
@@ -14,6 +12,7 @@
 #include "host/reply_hand_over.h"
 #include "host/reply_pickups.h"
 #include "host/webview2_environment.h"
+#include "host/webview2_stream.h"
 #include "host/win32_main_thread.h"
 #include "platform/files.h"
 #include "platform/wide_text.h"
@@ -51,6 +50,20 @@ bool pump_until(Done done) {
   }
   return true;
 }
+
+// What an asynchronous creation gave. Shared with its completed handler, which the engine may
+// still call after the window gave up waiting (the program ending).
+template <class Interface>
+struct Made {
+  std::optional<HRESULT> result;
+  com::Ref<Interface> object;
+
+  HRESULT take(HRESULT outcome, Interface* made) {
+    if (SUCCEEDED(outcome) && made != nullptr) object = com::Ref<Interface>::share(made);
+    result = SUCCEEDED(outcome) && made == nullptr ? E_POINTER : outcome;
+    return S_OK;
+  }
+};
 
 // The text under `key` of `object`, or nothing.
 std::optional<std::string> text_member(const Json& object, const char* key) {
@@ -128,21 +141,20 @@ Result<std::unique_ptr<WebView2Window>> WebView2Window::create(Options options) 
   const std::string failed = "could not create the web view of window " + self->label_ + ": ";
 
   // The environment first: without a web view engine there is no window to show.
-  std::optional<HRESULT> made;
+  auto made = std::make_shared<Made<ICoreWebView2Environment>>();
   auto completed = com::handler<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler>(
       IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
-      [&made, &self](HRESULT result, ICoreWebView2Environment* environment) -> HRESULT {
-        if (SUCCEEDED(result) && environment != nullptr) {
-          self->environment_ = com::Ref<ICoreWebView2Environment>::share(environment);
-        }
-        made = SUCCEEDED(result) && environment == nullptr ? E_POINTER : result;
-        return S_OK;
+      [made](HRESULT result, ICoreWebView2Environment* environment) {
+        return made->take(result, environment);
       });
   const HRESULT started =
       environment_creator()(self->options_.user_data_folder.wstring(), completed.get());
   if (FAILED(started)) return Error{failed + environment_error_text(started)};
-  if (!pump_until([&] { return made.has_value(); })) return Error{failed + "the program ended"};
-  if (FAILED(*made)) return Error{failed + environment_error_text(*made)};
+  if (!pump_until([&] { return made->result.has_value(); })) {
+    return Error{failed + "the program ended"};
+  }
+  if (FAILED(*made->result)) return Error{failed + environment_error_text(*made->result)};
+  self->environment_ = std::move(made->object);
 
   if (auto window = self->make_window(); !window) return Error{window.error().text};
   if (auto view = self->make_web_view(); !view) return Error{failed + view.error().text};
@@ -194,22 +206,19 @@ Result<void> WebView2Window::make_window() {
 }
 
 Result<void> WebView2Window::make_web_view() {
-  std::optional<HRESULT> made;
+  auto made = std::make_shared<Made<ICoreWebView2Controller>>();
   auto completed = com::handler<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler>(
       IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-      [&](HRESULT result, ICoreWebView2Controller* controller) -> HRESULT {
-        if (SUCCEEDED(result) && controller != nullptr) {
-          controller_ = com::Ref<ICoreWebView2Controller>::share(controller);
-        }
-        made = SUCCEEDED(result) && controller == nullptr ? E_POINTER : result;
-        return S_OK;
+      [made](HRESULT result, ICoreWebView2Controller* controller) {
+        return made->take(result, controller);
       });
   if (const HRESULT started = environment_->CreateCoreWebView2Controller(window_, completed.get());
       FAILED(started)) {
     return Error{hresult_text(started)};
   }
-  if (!pump_until([&] { return made.has_value(); })) return Error{"the program ended"};
-  if (FAILED(*made)) return Error{hresult_text(*made)};
+  if (!pump_until([&] { return made->result.has_value(); })) return Error{"the program ended"};
+  if (FAILED(*made->result)) return Error{hresult_text(*made->result)};
+  controller_ = std::move(made->object);
   if (FAILED(controller_->get_CoreWebView2(web_view_.put())) || !web_view_) {
     return Error{"the controller has no web view"};
   }
@@ -384,17 +393,14 @@ HRESULT WebView2Window::on_resource_request(ICoreWebView2WebResourceRequestedEve
   }
   const std::string uri = utf8_of(address);
   if (!is_app_origin(uri, kLocalhostAppOrigin)) return S_OK;
-  const std::unique_ptr<AppResponse> answer =
-      answer_app_request(*options_.assets, reply_pickups(), uri);
-  const std::string_view body = answer->body();
-  com::Ref<IStream> stream = com::Ref<IStream>::adopt(::SHCreateMemStream(
-      reinterpret_cast<const BYTE*>(body.data()), static_cast<UINT>(body.size())));
-  if (!stream) return E_OUTOFMEMORY;
+  std::unique_ptr<AppResponse> answer = answer_app_request(*options_.assets, reply_pickups(), uri);
+  const int status = answer->status();
   std::string headers = "Content-Type: " + answer->content_type();
   if (answer->no_store()) headers += "\r\nCache-Control: no-store";
+  const com::Ref<IStream> stream = stream_of(std::move(answer));
   com::Ref<ICoreWebView2WebResourceResponse> response;
   const HRESULT made = environment_->CreateWebResourceResponse(
-      stream.get(), answer->status(), answer->status() == 200 ? L"OK" : L"Bad Request",
+      stream.get(), status, status == 200 ? L"OK" : L"Bad Request",
       platform::wide_from_utf8(headers).c_str(), response.put());
   if (FAILED(made)) return made;
   return args->put_Response(response.get());

@@ -306,6 +306,35 @@ int main(int argc, char** argv) try {
          [raw, id] { benchmark::DoNotOptimize(raw_session_object(*raw, id)); }});
   }
 
+  // note_insert: one small note stored, on tmpfs and on a disk.
+  for (const auto& [where, root] :
+       {std::pair{"tmpfs", options.fast}, std::pair{"disk", options.disk}}) {
+    const std::string label =
+        std::string("note_insert, one note, ") + where + ", vs one raw SQLite insert";
+    if (!options.wants(label)) continue;
+    const fs::path ours_folder = root / "insert-ours";
+    const fs::path raw_folder = root / "insert-raw";
+    make_empty_database(ours_folder);
+    make_empty_database(raw_folder);
+    ProgramDatabase* program = program_on(ours_folder);
+    auto insert = std::make_shared<RawNoteInsert>(*raw_on(raw_folder));
+    cases.push_back({label,
+                     [program] { benchmark::DoNotOptimize(program->note_insert_reply("n")); },
+                     [insert] { benchmark::DoNotOptimize((*insert)("n")); }});
+  }
+
+  // What the look before a write is acknowledged adds to a plain insert, side by side.
+  if (const std::string label =
+          "raw note insert with the moved-file check (HAS_MOVED, the log looked up), tmpfs, "
+          "vs without";
+      options.wants(label)) {
+    const fs::path folder = options.fast / "insert-check";
+    make_empty_database(folder);
+    auto insert = std::make_shared<RawNoteInsert>(*raw_on(folder));
+    cases.push_back({label, [insert] { benchmark::DoNotOptimize(insert->checked("n")); },
+                     [insert] { benchmark::DoNotOptimize((*insert)("n")); }});
+  }
+
   // create_study_session: a note's cards become a new session, on tmpfs and on a disk.
   for (const auto& [where, root] :
        {std::pair{"tmpfs", options.fast}, std::pair{"disk", options.disk}}) {

@@ -26,6 +26,8 @@ class ProgramDatabase {
   std::string note_select_reply();
   // The reply of start_study_session as the bridge writes it.
   std::string start_study_session_reply(int id);
+  // The reply of note_insert of a small note with `title`: the new id.
+  std::string note_insert_reply(const std::string& title);
   // Whether create_study_session made a session.
   bool create_study_session(int note_id);
   // The run that start_study_session prepares, read back from its reply as the page reads it.

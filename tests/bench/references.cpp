@@ -245,6 +245,44 @@ std::string raw_session_object(RawDatabase& db, int id) {
   return out;
 }
 
+RawNoteInsert::RawNoteInsert(RawDatabase& db)
+    : db_(db.handle()), log_(std::string(sqlite3_db_filename(db_, "main")) + "-wal") {
+  if (sqlite3_prepare_v3(db_,
+                         "INSERT INTO note (title, text, date, favorite, labels, language, "
+                         "updated_at, created_at)\n         VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                         -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
+    fail(db_, "prepare the note insert");
+  }
+}
+
+RawNoteInsert::~RawNoteInsert() { sqlite3_finalize(insert_); }
+
+std::int64_t RawNoteInsert::operator()(const std::string& title) {
+  static constexpr std::string_view date = "2024-09-01T08:00:00.000Z";
+  const auto bind = [&](int at, std::string_view text) {
+    sqlite3_bind_text(insert_, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  };
+  bind(1, title);
+  bind(2, "# A short note");
+  bind(3, date);
+  sqlite3_bind_int(insert_, 4, 0);
+  bind(5, "");
+  bind(6, "markdown");
+  bind(7, date);
+  bind(8, date);
+  if (sqlite3_step(insert_) != SQLITE_DONE) fail(db_, "note insert");
+  sqlite3_reset(insert_);
+  return sqlite3_last_insert_rowid(db_);
+}
+
+std::int64_t RawNoteInsert::checked(const std::string& title) {
+  int moved = 0;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+  std::error_code error;
+  if (moved != 0 || !std::filesystem::exists(log_, error)) fail(db_, "the file moved");
+  return (*this)(title);
+}
+
 std::size_t floor_create_session(RawDatabase& db, int note_id) {
   Prepared note(db.handle(), "SELECT * FROM note WHERE id = ?");
   sqlite3_bind_int(note.get(), 1, note_id);

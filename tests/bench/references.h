@@ -11,6 +11,7 @@
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace ornifen::bench {
 
@@ -34,6 +35,25 @@ std::string raw_note_list(RawDatabase& db);
 // The session with `id` and all its cards as a JSON object with sorted keys (the first
 // `bag_size` cards as its bag): a SELECT of each and the JSON written straight from the columns.
 std::string raw_session_object(RawDatabase& db, int id);
+
+// Small notes inserted with the statement of note_insert, prepared once.
+class RawNoteInsert {
+ public:
+  explicit RawNoteInsert(RawDatabase& db);
+  ~RawNoteInsert();
+  RawNoteInsert(const RawNoteInsert&) = delete;
+  RawNoteInsert& operator=(const RawNoteInsert&) = delete;
+  // Inserts one note with `title`; yields its id.
+  std::int64_t operator()(const std::string& title);
+  // The same, with the look that the program takes before it acknowledges a write: SQLite's
+  // SQLITE_FCNTL_HAS_MOVED on the file and whether the write-ahead log is still there.
+  std::int64_t checked(const std::string& title);
+
+ private:
+  sqlite3* db_;
+  sqlite3_stmt* insert_ = nullptr;
+  std::filesystem::path log_;
+};
 
 // The floor of making a session: the note read, its Markdown walked by the program's block walk
 // (kept plainly: the card blocks' texts only), its card blocks read by toml++, and the session

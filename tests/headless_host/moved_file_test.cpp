@@ -141,17 +141,24 @@ TEST(MovedFile, NothingIsAcknowledgedAfterTheFileMovedAndARestartFindsWhatWas) {
       for (const auto& refusal : after.refusals) {
         EXPECT_EQ(refusal, "Failed to save note: " + std::string(kRefused));
       }
+      // No connection opened since made a new, empty file in its place.
+      if (move.name == "deleted") {
+        EXPECT_FALSE(fs::exists(file));
+      }
       // Reads are refused as well, the same way.
       auto listed = host.call("note_select", json::object());
       ASSERT_TRUE(listed);
       EXPECT_EQ((*listed)["err"], "Failed to select note: " + std::string(kRefused));
       EXPECT_EQ(host.finish(), 0);
     }
+    // One line says so, however many calls were refused.
     const std::string error_text = testing::read_file(errors);
-    EXPECT_NE(error_text.find("was moved or deleted while the program ran; nothing more is stored "
-                              "until the program is restarted\n"),
-              std::string::npos)
-        << error_text;
+    const std::string line = "the database file \"" + file.string() +
+                             "\" was moved or deleted while the program ran; nothing more is "
+                             "stored until the program is restarted\n";
+    const auto at = error_text.find(line);
+    EXPECT_NE(at, std::string::npos) << error_text;
+    EXPECT_EQ(error_text.rfind(line), at) << error_text;
 
     testing_support::HeadlessHostProcess restarted(HEADLESS_HOST_PATH, data_home);
     auto listed = restarted.call("note_select", json::object());

@@ -2,9 +2,10 @@
 """The Windows program under Wine, which has no WebView2 runtime: the start-up runs up to the
 window, whose web view cannot be made. Checks the data folder and the migrated database, the
 set-up's lines, "Failed to setup app: " with the host's text, exit status 101, and that no
-process (a crash dialog among them) is left in the program's Wine prefix. Then the same program
-without WebView2Loader.dll beside it. Run with Debian's python3:
-    windows_program_test.py WINE_RUN PROGRAM OUTPUT_FOLDER
+process (a crash dialog among them) is left in the program's Wine prefix. The program runs
+from the folder that `cmake --install` lays out; then once more without WebView2Loader.dll
+beside it. Run with Debian's python3:
+    windows_program_test.py WINE_RUN CMAKE PROGRAM OUTPUT_FOLDER
 """
 import getpass
 import os
@@ -15,7 +16,7 @@ import subprocess
 import sys
 import unittest
 
-WINE_RUN, PROGRAM, OUTPUT = sys.argv[1], sys.argv[2], sys.argv[3]
+WINE_RUN, CMAKE, PROGRAM, OUTPUT = sys.argv[1:5]
 BUILD = os.path.dirname(os.path.abspath(PROGRAM))
 TRACES = (r'\[src/database:\d+:\d+\] &path = "C:\\\\users\\\\[^"]+\\\\AppData\\\\Roaming'
           r'\\\\com\.ornifen\.dev\\\\db\.sqlite"\n'
@@ -29,7 +30,12 @@ def run(program, prefix):
 
 class WithoutRuntime(unittest.TestCase):
     def test_the_database_is_made_and_the_window_fails_with_the_hosts_text(self):
-        ran = run(PROGRAM, "program-no-runtime")
+        installed = os.path.join(OUTPUT, "program-installed")
+        shutil.rmtree(installed, ignore_errors=True)
+        subprocess.run([CMAKE, "--install", BUILD, "--prefix", installed], check=True,
+                       capture_output=True)
+        self.assertEqual(sorted(os.listdir(installed)), ["WebView2Loader.dll", "ornifen.exe"])
+        ran = run(os.path.join(installed, "ornifen.exe"), "program-no-runtime")
         self.assertEqual(ran.returncode, 101, ran.stderr)
         self.assertEqual(ran.stdout, "database file created\n")
         self.assertRegex(ran.stderr, "^" + TRACES + re.escape(

@@ -367,16 +367,27 @@ describe("note editor", () => {
   });
 
   it("loses no key typed into the title when the note's own entry is chosen while its save is under way", async () => {
-    const { id, page } = await openNote("abcdefghij", "Title typing.");
+    const { id, page } = await openNote("abcdefghijQ", "Title typing.");
     const title = page.getByPlaceholder("Note Title");
+    // The list holds a copy of its own once a key's save has landed and the list came again.
     await title.click();
     await page.keyboard.press("End");
-    for (const key of ["Q", "R", "S"]) {
-      await page.keyboard.type(key);
-      await entryOf(page, "abcdefghij").first().click();
-      await title.click();
-      await page.keyboard.press("End");
-    }
+    await page.keyboard.type("R");
+    await entryOf(page, "abcdefghijQR").waitFor();
+    // A key, and in the next task a click on the note's own entry: the save of the key is
+    // still under way, and the list's copy is older than the editor's.
+    await page.evaluate(async () => {
+      const field = document.querySelector("input[placeholder='Note Title']");
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+      setValue.call(field, `${field.value}S`);
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      await new Promise((next) => setTimeout(next, 0));
+      const entries = [...document.querySelectorAll("button")];
+      entries.find((entry) => entry.querySelector(".font-semibold")?.textContent === "abcdefghijQR").click();
+    });
+    assert.equal(await title.inputValue(), "abcdefghijQRS");
+    await title.click();
+    await page.keyboard.press("End");
     await page.keyboard.type("T");
     assert.equal(await title.inputValue(), "abcdefghijQRST");
     await eventually(async () => assert.equal((await storedOf(id)).title, "abcdefghijQRST"));

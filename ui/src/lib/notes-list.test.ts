@@ -45,26 +45,28 @@ describe("reading the notes list", () => {
       ],
       Array.from({ length: 300 }, (_, at) => note(300 - at, { text: "x".repeat(500) })),
     ];
+    // Read as a list fetched again (after an empty one), record by record, and as the first.
     for (const notes of lists) {
       const text = listText(notes);
+      expect(await readNotesList(text, [])).toEqual(JSON.parse(text));
       expect(await readNotesList(text)).toEqual(JSON.parse(text));
     }
     // Written otherwise than the native side writes it, the text is still read as JSON.
     const spaced = JSON.stringify([note(2), note(1)], null, 2);
-    expect(await readNotesList(spaced)).toEqual(JSON.parse(spaced));
+    expect(await readNotesList(spaced, [])).toEqual(JSON.parse(spaced));
     const nested = '[{"id":2,"title":"a","x":{"id":1}},{"id":1,"title":"b"}]';
-    expect(await readNotesList(nested)).toEqual(JSON.parse(nested));
+    expect(await readNotesList(nested, [])).toEqual(JSON.parse(nested));
   });
 
   it("fails as JSON.parse fails on a text that is not JSON", async () => {
     for (const text of ['[{"id":1,"title":"a"},{"id":2,', '[{"id":1,"title":"a"}}]', "not json"]) {
-      await expect(readNotesList(text)).rejects.toThrow(SyntaxError);
+      await expect(readNotesList(text, [])).rejects.toThrow(SyntaxError);
     }
   });
 
   it("keeps unchanged notes as the same objects and parses only what changed", async () => {
     const first = Array.from({ length: 10 }, (_, at) => note(10 - at));
-    const before = await readNotesList(listText(first));
+    const before = await readNotesList(listText(first), []);
 
     // The same list again is the list before itself, and nothing is parsed.
     let again: Note[] = [];
@@ -82,6 +84,13 @@ describe("reading the notes list", () => {
     // Only the two new records were parsed (together, as they stand next to each other).
     expect(lengths).toHaveLength(1);
     expect(lengths[0]).toBeLessThan(changedText.length / 4);
+
+    // The first list is read in one go; the next keeps its unchanged notes all the same.
+    const whole = await readNotesList(listText(first));
+    expect(await readNotesList(listText(first), whole)).toBe(whole);
+    const renamed = await readNotesList(changedText, whole);
+    expect(renamed).toEqual(changed);
+    renamed.slice(2).forEach((kept, at) => expect(kept).toBe(whole[at + 2]));
 
     // A note whose record moved in the text but is unchanged is kept too.
     const reordered = [after[2], after[0], after[1], ...after.slice(3)];
@@ -106,7 +115,7 @@ describe("reading the notes list", () => {
     // A task queued as the reading starts, as a keystroke would be, runs before it ends.
     let ranBetween = false;
     setTimeout(() => (ranBetween = true), 0);
-    const read = await sliced.readNotesList(text).then((read) => {
+    const read = await sliced.readNotesList(text, []).then((read) => {
       expect(ranBetween).toBe(true);
       return read;
     });

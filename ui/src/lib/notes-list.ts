@@ -1,6 +1,6 @@
-// Reads the notes list's JSON text into notes without holding the page's thread: the text is
-// read record by record in slices of a few milliseconds, and input waiting meanwhile runs
-// between them. A note whose JSON text is the same as in the list before is not parsed again:
+// Reads the notes list's JSON text into notes without holding the page's thread: a list
+// fetched again is read record by record in slices of a few milliseconds, and input waiting
+// meanwhile runs between them. A note whose JSON text is the same as in the list before is not parsed again:
 // the list keeps it as the same object, so nothing that draws it draws again. Only the records
 // that changed are parsed, and a list that did not change at all is the list before itself.
 import type { Note } from "./records";
@@ -95,13 +95,27 @@ class NotRecords extends Error {}
  */
 export async function readNotesList(text: string, previous?: Note[], signal?: AbortSignal): Promise<Note[]> {
   const last = text.length - 1;
-  if (!text.startsWith("[" + recordStart) || !text.endsWith("}]")) return readWhole(text, previous);
+  // The first list is read in one go: nothing is on screen yet that could wait for it, and
+  // nothing could be kept from before. Read record by record, the next list keeps what it can.
+  if (!previous || !text.startsWith("[" + recordStart) || !text.endsWith("}]")) return readWhole(text, previous);
   const old = previous ? sources.get(previous) : undefined;
   const notes: Note[] = [];
   const indexOf = new Map<number, number>();
   const starts: number[] = [];
   const ends: number[] = [];
-  let unchanged = !!old && previous!.length > 0;
+  let unchanged = previous.length > 0;
+
+  // Without the text of the list before (it was read in one go), a parsed note equal to the
+  // one before is kept all the same.
+  let previousById: Map<number, Note> | null = null;
+  const keptOrParsed = (note: Note, index: number): Note => {
+    if (old) return note;
+    previousById ??= new Map(previous.map((before) => [before.id, before]));
+    const before = previousById.get(note.id);
+    const kept = before && sameNote(before, note) ? before : note;
+    if (previous[index] !== kept) unchanged = false;
+    return kept;
+  };
 
   // Records not found unchanged, waiting to be parsed together.
   let batchFrom = -1;
@@ -120,7 +134,7 @@ export async function readNotesList(text: string, previous?: Note[], signal?: Ab
     for (let i = 0; i < parsed.length; i++) {
       const note = parsed[i];
       if (!isNote(note, batchIds[i])) throw new NotRecords();
-      notes[at + i] = note;
+      notes[at + i] = keptOrParsed(note, at + i);
     }
     batchIds.length = 0;
     batchFrom = -1;
@@ -152,7 +166,7 @@ export async function readNotesList(text: string, previous?: Note[], signal?: Ab
         if ((after === 44 || candidate === last) && text.startsWith(old!.text.slice(oldStart, oldEnd), at)) {
           end = candidate;
           parseBatch();
-          notes.push(previous![oldIndex]);
+          notes.push(previous[oldIndex]);
           if (oldIndex !== index) unchanged = false;
         }
       }
@@ -162,7 +176,7 @@ export async function readNotesList(text: string, previous?: Note[], signal?: Ab
         if (batchFrom < 0) batchFrom = at;
         batchIds.push(id);
         notes.push(undefined as unknown as Note); // filled in when its batch is parsed
-        unchanged = false;
+        if (old) unchanged = false;
       }
       ends.push(end);
       if (batchIds.length > 0 && end - batchFrom >= batchChars) parseBatch();
@@ -176,10 +190,10 @@ export async function readNotesList(text: string, previous?: Note[], signal?: Ab
   }
 
   const source: ListSource = { text, indexOf, starts: Int32Array.from(starts), ends: Int32Array.from(ends) };
-  if (unchanged && notes.length === previous!.length) {
+  if (unchanged && notes.length === previous.length) {
     // The same list: the text read now takes the place of the one before, which can go.
-    sources.set(previous!, source);
-    return previous!;
+    sources.set(previous, source);
+    return previous;
   }
   sources.set(notes, source);
   return notes;

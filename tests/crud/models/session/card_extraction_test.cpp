@@ -114,6 +114,22 @@ INSTANTIATE_TEST_SUITE_P(
             fenced("toml", one_card_toml("a") + "tags = [\"x\", 1]\n[card.meta]\nlevel = 2\n"),
             {one_card("a")}},
         FoundCase{"CapitalInfoString", fenced("TOML", one_card_toml("a")), {}},
+        // The info string is trimmed before its references are decoded: a space written as a
+        // reference stays in it.
+        FoundCase{"SpaceReferenceBeforeInfo", fenced("&#32;toml", one_card_toml("a")), {}},
+        // A raw HTML block (pre, script, style, textarea) ends at the end tag of any of the
+        // four, in any case, and the card block after it is found.
+        FoundCase{"ScriptEndedByPreEndTag",
+                  "<script>\nlet x = 1;\n</pre>\n" + fenced("toml", one_card_toml("a")),
+                  {one_card("a")}},
+        FoundCase{"PreEndedByCapitalEndTag",
+                  "<pre>\ncode\n</PRE>\n" + fenced("toml", one_card_toml("a")),
+                  {one_card("a")}},
+        // A closing fence may be followed by blanks, a tab among them.
+        FoundCase{
+            "ClosingFenceFollowedByTab",
+            "```toml\n" + one_card_toml("a") + "``` \t\n\n" + fenced("toml", one_card_toml("b")),
+            {one_card("a"), one_card("b")}},
         FoundCase{"InfoStringWithFurtherWord", fenced("toml x", one_card_toml("a")), {}},
         FoundCase{"UnclosedFence", "Text\n\n```toml\n" + one_card_toml("a"), {one_card("a")}},
         FoundCase{"BlockQuote",

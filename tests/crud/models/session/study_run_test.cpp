@@ -5,6 +5,8 @@
 #include <map>
 
 #include "crud/models/session/session_commands.h"
+#include "direct_database.h"
+#include "faulty_files.h"
 #include "session_store.h"
 
 namespace ornifen::models {
@@ -209,19 +211,21 @@ TEST_F(StudyRuns, StartFailures) {
 
 TEST_F(StudyRuns, AFinishThatFailsPartWayStoresNothingOfIt) {
   // A finish of three cards updates the session, then the cards A, B and C, then commits.
+  // The statement that finds the disk full, and which of its steps.
   struct Case {
-    database::StatementFault fault;
-    std::string error;
+    const char* statement;
+    std::uint64_t nth;
+    const char* error;
   };
-  const std::vector<Case> cases = {
-      {{.sql = "UPDATE cards", .result_code = 13, .nth = 3},  // card C finds the disk full
+  const Case cases[] = {
+      {"UPDATE cards", 3,  // card C
        "Failed to save card: error returned from database: (code: 13) database or disk is full"},
-      {{.sql = "COMMIT", .result_code = 13},  // the commit does
+      {"COMMIT", 1,
        "Failed to update study session: error returned from database: (code: 13) database or "
        "disk is full"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("failing statement " + c.fault.sql);
+    SCOPED_TRACE(std::string("failing statement ") + c.statement);
     const auto id = make_session({"A", "B", "C"});
     const auto session_before = rows(
         "SELECT session_count, latest_run FROM study_sessions WHERE id = " + std::to_string(id));
@@ -233,7 +237,7 @@ TEST_F(StudyRuns, AFinishThatFailsPartWayStoresNothingOfIt) {
     }
     ::testing::internal::CaptureStderr();
     auto finished = [&] {
-      testing::PlannedFaults full({c.fault});
+      testing::PlannedFaults full({{.sql = c.statement, .result_code = 13, .nth = c.nth}});
       return run_sync(finish_study_session(pool(), run));
     }();
     ::testing::internal::GetCapturedStderr();
@@ -366,6 +370,49 @@ TEST_F(StudyRuns, FinishWithoutRunTimeOrIdStoresWhatTheDatabaseAccepts) {
             std::string::npos);
   EXPECT_EQ(rows("SELECT session_count FROM study_sessions"), (Titles{"0"}));
   EXPECT_EQ(stored_cards(), (Titles{"A|Learned|1"}));
+}
+
+// The same runs on a file whose writes fail below SQLite.
+class StudyRunsOnFailingFile : public StudyRuns {
+ protected:
+  testing::FaultyFiles files_;  // in place before the fixture's set-up makes the pool
+};
+
+TEST_F(StudyRunsOnFailingFile, AFullDiskHalfWayThroughAFinishKeepsTheRunsFinishedBefore) {
+  const auto id = make_session({"A", "B", "C", "D"});
+  files_.clear();
+  finish(start(id), {{"A", "LowConfidence"}, {"B", "HighConfidence"}, {"C", "Learned"}});
+  const std::uint64_t writes = files_.seen(testing::FileKind::wal, testing::FileOperation::write);
+  ASSERT_GT(writes, 1u);
+  const auto session_after_first = rows("SELECT session_count, latest_run FROM study_sessions");
+  const auto cards_after_first = stored_cards();
+
+  StudySession second = start(id);
+  ASSERT_EQ(titles(second.cards_bag), (Titles{"A", "D"}));
+  for (Card& card : second.cards_bag) {
+    card.learn_status = "MediumConfidence";
+    card.session_count = second.session_count;
+  }
+  files_.plan({testing::FileKind::wal, testing::FileOperation::write, SQLITE_FULL, writes / 2});
+  ::testing::internal::CaptureStderr();
+  auto failed = run_sync(finish_study_session(pool(), second));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(files_.hits(), 1u);
+  files_.clear();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text,
+            "Failed to update study session: error returned from database: (code: 13) database or "
+            "disk is full");
+  EXPECT_EQ(rows("SELECT session_count, latest_run FROM study_sessions"), session_after_first);
+  EXPECT_EQ(stored_cards(), cards_after_first);
+  testing::DirectDatabase outside(testing::TestFolder::of_running_test() / "db.sqlite");
+  EXPECT_EQ(outside.value("SELECT session_count FROM study_sessions"), "1");
+
+  // The run is finished when it is tried again.
+  finish(std::move(second), {{"A", "MediumConfidence"}, {"D", "MediumConfidence"}});
+  EXPECT_EQ(outside.value("SELECT session_count FROM study_sessions"), "2");
+  EXPECT_EQ(stored_cards(), (Titles{"A|MediumConfidence|2", "B|HighConfidence|1", "C|Learned|1",
+                                    "D|MediumConfidence|2"}));
 }
 
 }  // namespace
