@@ -10,7 +10,7 @@ if(ORNIFEN_WEBVIEW2_INCLUDE AND EXISTS "${ORNIFEN_WEBVIEW2_INCLUDE}/WebView2.h"
   set(ORNIFEN_WEBVIEW2_FOUND ON)
   # WebView2.h includes "EventToken.h", which mingw-w64 ships in lower case only.
   set(compat ${CMAKE_BINARY_DIR}/webview2-compat)
-  file(WRITE ${compat}/EventToken.h "#include <eventtoken.h>\n")
+  file(CONFIGURE OUTPUT ${compat}/EventToken.h CONTENT "#include <eventtoken.h>\n")
   add_library(webview2_sdk INTERFACE)
   target_include_directories(webview2_sdk SYSTEM INTERFACE ${ORNIFEN_WEBVIEW2_INCLUDE} ${compat})
   # The SDK's header carries MSVC's pragmas.

@@ -118,6 +118,13 @@ std::string count_text(int count) {
   return text;
 }
 
+// Empties the file of the program's own lines (see keep_table_output) before a call.
+void forget_program_output() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (ftruncate(STDOUT_FILENO, 0) != 0) return;  // output that is no file stays as it is
+}
+
 // One case: the program's side and the reference's, run as Google Benchmark cases. A side's
 // `prepare`, when given, runs untimed before each of its calls (to hand it a fresh argument
 // or to put the database back as it was).
@@ -137,6 +144,7 @@ constexpr double seconds_per_side = 2.5;
 
 double seconds_of_one_call(const std::function<void()>& prepare,
                            const std::function<void()>& work) {
+  forget_program_output();
   prepare();
   const auto start = std::chrono::steady_clock::now();
   work();
@@ -198,6 +206,7 @@ void register_rounds(const std::vector<Case>& cases, const Options& options, dou
           [prepare = side.prepare, work = side.work](benchmark::State& state) {
             for (auto _ : state) {
               state.PauseTiming();
+              forget_program_output();
               (*prepare)();
               state.ResumeTiming();
               (*work)();
@@ -212,11 +221,13 @@ void register_rounds(const std::vector<Case>& cases, const Options& options, dou
 // program's lines go to their file.
 std::FILE* failures = stderr;
 
-// Sends the program's own lines to a file so that only the table reaches the terminal.
+// Sends the program's own lines to a file so that only the table reaches the terminal. The
+// file holds the lines of the last call only (forget_program_output empties it before each):
+// the traces of all rounds of the large cases would fill gigabytes.
 std::FILE* keep_table_output(const fs::path& program_output) {
   failures = fdopen(dup(STDERR_FILENO), "w");
   const int table = dup(STDOUT_FILENO);
-  const int file = open(program_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int file = open(program_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
   dup2(file, STDOUT_FILENO);
   dup2(file, STDERR_FILENO);
   close(file);
@@ -461,6 +472,7 @@ int main(int argc, char** argv) try {
   if (options.calls > 0) {
     for (const Case& c : cases) {
       for (int call = 0; call < options.calls; ++call) {
+        forget_program_output();
         if (options.side != "reference") {
           c.prepare_ours();
           c.ours();
@@ -506,7 +518,7 @@ int main(int argc, char** argv) try {
   const fs::path request = options.fast / "note-select-request.txt";
   std::ofstream(request) << "{\"id\":1,\"cmd\":\"note_select\",\"args\":{}}\n";
   const int rounds = options.tiny ? 1 : std::max(options.repetitions, 5);
-  const double process_seconds = options.tiny ? 0 : 8;
+  const double process_seconds = options.tiny ? 0 : 15;
   for (int count : sizes.notes) {
     const std::string label = whole_process_label(count);
     if (!options.wants(label)) continue;

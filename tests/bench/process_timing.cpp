@@ -120,7 +120,7 @@ PairedTimes time_in_turn(const ProcessCommand& first, const ProcessCommand& seco
   PairedTimes times;
   double first_total = 0;
   double second_total = 0;
-  for (int round = 0; round < 20 * rounds; ++round) {
+  for (int round = 0; round < 50 * rounds; ++round) {
     if (round >= rounds && first_total >= seconds && second_total >= seconds) break;
     const Run a = run_once(first);
     const Run b = run_once(second);

@@ -27,7 +27,7 @@ struct PairedTimes {
 };
 
 // At least `rounds` rounds, and more while either command has been timed for less than
-// `seconds` in all (up to 20 times `rounds`): a short command is timed often enough that its
+// `seconds` in all (up to 50 times `rounds`): a short command is timed often enough that its
 // median holds still from one run of the benchmark to the next.
 PairedTimes time_in_turn(const ProcessCommand& first, const ProcessCommand& second, int rounds,
                          double seconds = 0);
