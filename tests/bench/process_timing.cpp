@@ -122,8 +122,16 @@ PairedTimes time_in_turn(const ProcessCommand& first, const ProcessCommand& seco
   double second_total = 0;
   for (int round = 0; round < 50 * rounds; ++round) {
     if (round >= rounds && first_total >= seconds && second_total >= seconds) break;
-    const Run a = run_once(first);
-    const Run b = run_once(second);
+    // Which goes first alternates, so that neither always finds the files just read.
+    Run a;
+    Run b;
+    if (round % 2 == 0) {
+      a = run_once(first);
+      b = run_once(second);
+    } else {
+      b = run_once(second);
+      a = run_once(first);
+    }
     first_total += a.seconds;
     second_total += b.seconds;
     times.first.push_back(a.seconds);

@@ -1,4 +1,4 @@
-// Whole-process timing: two commands run in turn (A B A B ...) after a warm-up, each with
+// Whole-process timing: two commands run in turn (A B B A A B ...) after a warm-up, each with
 // its standard input from a file and its output to the null device; wall-clock seconds and
 // peak resident set of each finished run. And the resident set of a long-running process
 // before and after it answers one request.
