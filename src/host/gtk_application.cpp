@@ -165,6 +165,7 @@ Result<std::unique_ptr<Application>> Builder::build(AppContext context) && {
   if (automation::requested()) automation::allow(impl->web_context);
 #endif
   register_app_scheme(impl->web_context, impl->context.assets);
+  refuse_downloads(impl->web_context);
 
   Application::Impl& state = *impl;
   auto app = std::make_unique<Application>(std::move(impl));

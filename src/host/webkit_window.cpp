@@ -12,6 +12,7 @@
 #include "bridge/call_json.h"
 #include "common/json_text.h"
 #include "host/app_origin.h"
+#include "host/navigation_policy.h"
 #include "host/page_scripts.h"
 #include "host/reply_pickups.h"
 #include "platform/free_memory.h"
@@ -194,25 +195,45 @@ std::string string_property(JSCValue* object, const char* name) {
 }
 
 // The view stays on the application's own pages: a new window is never opened (the shell
-// plug-in hands web links to the desktop), and a document from any other address never
-// replaces the page. WebKit tells the main frame's document from a subframe's only once its
-// response arrives, so that is where the refusal happens.
+// plug-in hands web links to the desktop), and no other document replaces the page. WebKit
+// does not say at the navigation action whether the main frame or a subframe navigates, so
+// what may replace the page without a response (about:blank, about:srcdoc, data: and the
+// like) is refused there in every frame, and a web address is let through to its response,
+// where the main frame is known.
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+  const auto refuse = [&] {
     webkit_policy_decision_ignore(decision);
     return TRUE;
+  };
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      return refuse();
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      return uri != nullptr && allowed_before_frame_is_known(uri) ? FALSE : refuse();
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
+        return FALSE;
+      }
+      WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+      const char* uri = response != nullptr ? webkit_uri_response_get_uri(response) : nullptr;
+      return uri != nullptr && allowed_as_top_document(uri) ? FALSE : refuse();
+    }
+    default:
+      return FALSE;
   }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
-    return FALSE;
-  }
-  WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
-  const char* uri = response != nullptr ? webkit_uri_response_get_uri(response) : nullptr;
-  if (uri != nullptr && is_app_origin(uri)) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
+}
+
+// The page never writes to the disk: a download, whether the page starts it (a link with a
+// download attribute, a response the view cannot show) or the context menu does, ends before
+// it has a file.
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  webkit_download_cancel(download);
 }
 
 // Streams the reply body waiting at `path` to the page, if there is one. Once the page has
@@ -313,6 +334,10 @@ void register_app_scheme(WebKitWebContext* context, const assets::AssetStore& st
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+void refuse_downloads(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
 }
 
 WebViewWindow::WebViewWindow(Options options)
