@@ -181,6 +181,9 @@ it("walks the main road in the program's own window", async () => {
     assert.equal(await session.currentUrl(), `${origin}/`);
     await assertShows("No note selected");
     assert.equal(await activeNavTab(), "Notes");
+    // The page has laid out its split and written its layout cookie; WebKitGTK keeps no
+    // cookies on the program's own scheme (the README says so).
+    assert.equal(await session.execute("return document.cookie;"), "");
     await picture("notes-page.png");
   });
 
