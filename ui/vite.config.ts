@@ -3,14 +3,13 @@ import { dirname, resolve } from "node:path";
 import tailwindcss from "@tailwindcss/vite";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
-import { editorThemes } from "./build-tools/editor-themes.ts";
 
 const require = createRequire(import.meta.url);
 const monacoRoot = resolve(import.meta.dirname, "node_modules/monaco-editor");
 const vimEntry = resolve(dirname(require.resolve("monaco-vim/package.json")), "dist/index.mjs");
 
 export default defineConfig({
-  plugins: [react(), tailwindcss(), editorThemes()],
+  plugins: [react(), tailwindcss()],
   resolve: {
     alias: [
       { find: "@", replacement: resolve(import.meta.dirname, "src") },

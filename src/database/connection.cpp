@@ -30,6 +30,7 @@
 #include <mutex>
 #include <thread>
 
+#include "database/file_layer.h"
 #include "database/statement_faults.h"
 
 namespace ornifen::database {
@@ -38,10 +39,12 @@ namespace {
 constexpr std::size_t kStatementCacheCapacity = 100;
 constexpr int kBusyTimeoutMilliseconds = 5000;
 
-// Read and write, create if missing, a private cache, no locking inside the handle (only the
-// worker thread uses it); the name is a plain path, never a URI.
-constexpr int kOpenFlags =
-    SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX;
+// Read and write, a private cache, no locking inside the handle (only the worker thread uses
+// it); the name is a plain path, never a URI. Only connections opened before the guard has
+// settled (the set-up's) may create the file: one opened later would otherwise make an empty
+// database where the file was deleted.
+constexpr int kOpenExistingFlags =
+    SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE | SQLITE_OPEN_NOMUTEX;
 
 // Run on every new connection before it enters the pool. On a new, empty file the first
 // statement makes it a database with incremental auto-vacuum. Setting auto_vacuum always
@@ -167,24 +170,76 @@ void Session::close() {
 }
 
 Error Session::last_error() const {
-  return database_error(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_));
+  const int code = sqlite3_extended_errcode(db_);
+  // A commit that before_commit turned back.
+  if (code == SQLITE_CONSTRAINT_COMMITHOOK && guard_ && guard_->moved()) return moved_file_error();
+  return database_error(code, sqlite3_errmsg(db_));
 }
 
 Result<void> Session::open(const std::string& path) {
+  if (guard_ && guard_->moved()) return moved_file_error();
+  const bool settled = guard_ && guard_->settled();
+  const int flags = settled ? kOpenExistingFlags : kOpenExistingFlags | SQLITE_OPEN_CREATE;
+  const auto found_moved = [&] {
+    if (!settled || guard_->path_names_the_file()) return false;
+    guard_->mark_moved();
+    return true;
+  };
   sqlite3* db = nullptr;
-  int code = sqlite3_open_v2(path.c_str(), &db, kOpenFlags, nullptr);
+  const std::string layer = file_layer();
+  int code = sqlite3_open_v2(path.c_str(), &db, flags, layer.empty() ? nullptr : layer.c_str());
   if (code != SQLITE_OK) {
     Error error = db ? database_error(sqlite3_extended_errcode(db), sqlite3_errmsg(db))
                      : database_error(code, sqlite3_errstr(code));
     sqlite3_close_v2(db);
+    if (found_moved()) return moved_file_error();
     return error;
   }
   db_ = db;
+  // Opened, but perhaps a file put in the place of the pool's: its writes would share the
+  // pool's write-ahead log without sharing its locks.
+  if (found_moved()) {
+    close();
+    return moved_file_error();
+  }
   sqlite3_extended_result_codes(db_, 1);
   sqlite3_busy_timeout(db_, kBusyTimeoutMilliseconds);
+  if (guard_) sqlite3_commit_hook(db_, &Session::before_commit, this);
   if (auto settings = apply_settings(); !settings) {
     close();
     return settings;
+  }
+  in_wal_mode_ = true;
+  return {};
+}
+
+bool Session::file_in_place() {
+  if (guard_->moved()) return false;
+  // SQLite's own look: whether the path still names the file this handle has open. (It tells
+  // nothing of the write-ahead log, which SQLite opens without locks of its own.)
+  int moved = 0;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK) moved = 0;
+  if (moved == 0 && (!in_wal_mode_ || guard_->log_is_there())) return true;
+  guard_->mark_moved();
+  return false;
+}
+
+// SQLite's commit hook: a non-zero answer turns the commit into a rollback, before anything
+// of the transaction reaches the log.
+int Session::before_commit(void* session) {
+  auto* self = static_cast<Session*>(session);
+  if (!self->file_in_place()) return 1;
+  self->guard_->note_commit();
+  return 0;
+}
+
+Result<void> Session::checkpoint(Checkpoint kind) {
+  if (db_ == nullptr) return database_error(SQLITE_MISUSE, "the connection is closed");
+  if (guard_ && !file_in_place()) return moved_file_error();
+  const int mode =
+      kind == Checkpoint::truncate ? SQLITE_CHECKPOINT_TRUNCATE : SQLITE_CHECKPOINT_PASSIVE;
+  if (sqlite3_wal_checkpoint_v2(db_, nullptr, mode, nullptr, nullptr) != SQLITE_OK) {
+    return last_error();
   }
   return {};
 }
@@ -261,7 +316,7 @@ Result<QueryResult> Session::run_statement(const Statement& statement, const Row
   }
   // Only a statement that changed rows reports a count (sqlite3_changes keeps the count of
   // the last statement that did, whatever ran since).
-  if (auto fault = planned_fault_for_next_step()) return injected_error(*fault);
+  if (auto fault = planned_fault_for_step(statement.sql)) return injected_error(*fault);
   const sqlite3_int64 total_before = sqlite3_total_changes64(db_);
   int columns = sqlite3_column_count(handle);
   std::shared_ptr<const std::vector<std::string>> names;
@@ -299,7 +354,7 @@ Result<QueryResult> Session::run_statement(const Statement& statement, const Row
 
 Result<void> Session::execute_script(const std::string& sql) {
   if (db_ == nullptr) return database_error(SQLITE_MISUSE, "the connection is closed");
-  if (auto fault = planned_fault_for_next_step()) return injected_error(*fault);
+  if (auto fault = planned_fault_for_step(sql)) return injected_error(*fault);
   if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return last_error();
   return {};
 }
@@ -340,11 +395,12 @@ struct ConnectionWorker::Shared {
   std::thread thread;
 };
 
-ConnectionWorker::ConnectionWorker() : shared_(std::make_shared<Shared>()) {
+ConnectionWorker::ConnectionWorker(std::shared_ptr<FileGuard> guard)
+    : shared_(std::make_shared<Shared>()) {
   // The thread keeps the shared part alive, so the worker may be destroyed from anywhere,
   // even from one of its own jobs.
-  shared_->thread = std::thread([shared = shared_] {
-    Session session(&shared->alive);
+  shared_->thread = std::thread([shared = shared_, guard = std::move(guard)]() mutable {
+    Session session(&shared->alive, std::move(guard));
     while (true) {
       Job job;
       {
@@ -380,10 +436,10 @@ ConnectionWorker::~ConnectionWorker() {
   }
 }
 
-void ConnectionWorker::open(std::string path,
+void ConnectionWorker::open(std::string path, std::shared_ptr<FileGuard> guard,
                             std::function<void(Result<std::unique_ptr<ConnectionWorker>>)> done) {
   // The worker owns itself until the open job hands it over (or ends it on failure).
-  auto* worker = new ConnectionWorker();
+  auto* worker = new ConnectionWorker(std::move(guard));
   worker->submit([worker, path = std::move(path), done = std::move(done)](Session& session) {
     std::unique_ptr<ConnectionWorker> owned(worker);
     if (auto opened = session.open(path); !opened) {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "common/result.h"
+#include "database/file_guard.h"
 #include "database/sql.h"
 
 struct sqlite3;
@@ -25,7 +26,10 @@ Error database_error(int extended_code, std::string_view message);
 class Session final : public StatementRunner {
  public:
   // `alive`, when given, turns false as soon as the handle is closed, for the pool to see.
-  explicit Session(std::atomic<bool>* alive = nullptr) : alive_(alive) {}
+  // With a `guard`, a commit goes through only while the file is still the one the pool
+  // opened, and once the guard has settled the file is opened without being created.
+  explicit Session(std::atomic<bool>* alive = nullptr, std::shared_ptr<FileGuard> guard = nullptr)
+      : alive_(alive), guard_(std::move(guard)) {}
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   ~Session();
@@ -45,6 +49,12 @@ class Session final : public StatementRunner {
   // Runs `work` between BEGIN IMMEDIATE and COMMIT; on any failure nothing of it stays.
   Result<void> run_transaction(const UnitOfWork& work) override;
 
+  // Copies the write-ahead log into the file: passive takes what it can without waiting;
+  // truncate waits (within the busy time-out) for the writers and readers, copies all of it
+  // and empties the log.
+  enum class Checkpoint { passive, truncate };
+  Result<void> checkpoint(Checkpoint kind);
+
  private:
   struct CachedStatement {
     sqlite3_stmt* handle = nullptr;
@@ -59,8 +69,14 @@ class Session final : public StatementRunner {
   // Runs one statement; its rows go to `visit`, or are copied into the result without one.
   Result<QueryResult> run_statement(const Statement& statement, const RowVisitor* visit);
   void close();
+  // Whether the file is still the one the pool opened, with its log beside it; marks the
+  // guard when it is not.
+  bool file_in_place();
+  static int before_commit(void* session);
 
   std::atomic<bool>* alive_ = nullptr;
+  std::shared_ptr<FileGuard> guard_;
+  bool in_wal_mode_ = false;  // the settings batch has run
   sqlite3* db_ = nullptr;
   // Least recently used first; at most kStatementCacheCapacity entries.
   std::list<std::pair<std::string, CachedStatement>> cache_;
@@ -73,7 +89,7 @@ class ConnectionWorker {
 
   // Starts a worker, opens the connection on it and hands the worker to `done`, or the
   // failure (the worker then ends). `done` runs on the worker thread.
-  static void open(std::string path,
+  static void open(std::string path, std::shared_ptr<FileGuard> guard,
                    std::function<void(Result<std::unique_ptr<ConnectionWorker>>)> done);
 
   // Queues `job`; it runs on the worker thread after the jobs queued before it.
@@ -87,7 +103,7 @@ class ConnectionWorker {
 
  private:
   struct Shared;
-  ConnectionWorker();
+  explicit ConnectionWorker(std::shared_ptr<FileGuard> guard);
   std::shared_ptr<Shared> shared_;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "database/migration_scripts.h"
@@ -102,22 +103,25 @@ asio::awaitable<Result<void>> set_execution_time(PooledConnection& connection, s
   co_return Result<void>();
 }
 
+// Ends the run's open transaction without keeping anything of it.
+asio::awaitable<void> roll_back(PooledConnection& connection) {
+  (void)co_await connection.execute_script("ROLLBACK");
+}
+
+// Applies `migration` inside the transaction that the run holds, and commits it.
 asio::awaitable<Result<void>> apply(PooledConnection& connection, const Migration& migration) {
-  if (auto begun = co_await connection.execute_script("BEGIN"); !begun) {
-    co_return general_error(begun.error());
-  }
   auto start = std::chrono::steady_clock::now();
   if (auto ran = co_await connection.execute_script(migration.sql); !ran) {
-    (void)co_await connection.execute_script("ROLLBACK");
+    co_await roll_back(connection);
     co_return error_with_prefix(
         "while executing migration " + std::to_string(migration.version) + ": ", ran.error());
   }
   if (auto recorded = co_await record(connection, migration); !recorded) {
-    (void)co_await connection.execute_script("ROLLBACK");
+    co_await roll_back(connection);
     co_return general_error(recorded.error());
   }
   if (auto committed = co_await connection.execute_script("COMMIT"); !committed) {
-    (void)co_await connection.execute_script("ROLLBACK");
+    co_await roll_back(connection);
     co_return general_error(committed.error());
   }
   auto elapsed =
@@ -127,10 +131,16 @@ asio::awaitable<Result<void>> apply(PooledConnection& connection, const Migratio
                                         static_cast<std::int64_t>(elapsed));
 }
 
-// Records `migration` as applied without running it: its tables are already there.
+// Records `migration` as applied without running it, inside the run's transaction: its tables
+// are already there.
 asio::awaitable<Result<void>> adopt(PooledConnection& connection, const Migration& migration) {
   if (auto recorded = co_await record(connection, migration); !recorded) {
+    co_await roll_back(connection);
     co_return general_error(recorded.error());
+  }
+  if (auto committed = co_await connection.execute_script("COMMIT"); !committed) {
+    co_await roll_back(connection);
+    co_return general_error(committed.error());
   }
   co_return co_await set_execution_time(connection, migration.version, 0);
 }
@@ -148,8 +158,17 @@ asio::awaitable<Result<std::set<std::string>>> existing_tables(PooledConnection&
   co_return names;
 }
 
-asio::awaitable<Result<void>> run_on(PooledConnection& connection,
-                                     std::span<const Migration> migrations) {
+// What the run does next, as found inside its transaction.
+struct NextStep {
+  const Migration* migration = nullptr;  // the first one not yet recorded; none when all are
+  bool adopt = false;                    // its tables are there already: record it only
+};
+
+// Checks the recorded migrations against `migrations` and finds the first one to apply.
+// `tables_made_elsewhere` is filled on the run's first look, when nothing is recorded yet.
+asio::awaitable<Result<NextStep>> find_next_step(
+    PooledConnection& connection, std::span<const Migration> migrations, bool first_look,
+    std::optional<std::set<std::string>>& tables_made_elsewhere) {
   Statement create_table{create_table_sql(), {}};
   if (auto created = co_await connection.execute(std::move(create_table)); !created) {
     co_return general_error(created.error());
@@ -187,11 +206,10 @@ asio::awaitable<Result<void>> run_on(PooledConnection& connection,
 
   // A database with tables but no record of migrations was made elsewhere; what it already
   // holds is taken as applied rather than dropped and made again.
-  std::set<std::string> tables;
-  if (applied.empty()) {
+  if (first_look && applied.empty()) {
     auto found = co_await existing_tables(connection);
     if (!found) co_return general_error(found.error());
-    tables = std::move(found).value();
+    tables_made_elsewhere = std::move(found).value();
   }
 
   for (const Migration& migration : migrations) {
@@ -202,19 +220,48 @@ asio::awaitable<Result<void>> run_on(PooledConnection& connection,
       }
       continue;
     }
-    bool already_made =
-        !migration.created_tables.empty() &&
+    const bool already_made =
+        tables_made_elsewhere && !migration.created_tables.empty() &&
         std::all_of(migration.created_tables.begin(), migration.created_tables.end(),
-                    [&](const std::string& table) { return tables.count(table) > 0; });
-    if (already_made) {
+                    [&](const std::string& table) { return tables_made_elsewhere->count(table); });
+    co_return NextStep{&migration, already_made};
+  }
+  co_return NextStep{};
+}
+
+asio::awaitable<Result<void>> run_on(PooledConnection& connection,
+                                     std::span<const Migration> migrations) {
+  // Another copy of the program may be starting on the same file at the same moment. Each
+  // step takes the write lock first (waiting within the busy time-out) and only then reads
+  // what is recorded, so that of two runs one applies a migration and the other finds it
+  // recorded and goes on.
+  std::optional<std::set<std::string>> tables_made_elsewhere;
+  for (bool first_look = true;; first_look = false) {
+    if (auto begun = co_await connection.execute_script("BEGIN IMMEDIATE"); !begun) {
+      co_return general_error(begun.error());
+    }
+    auto next = co_await find_next_step(connection, migrations, first_look, tables_made_elsewhere);
+    if (!next) {
+      co_await roll_back(connection);
+      co_return std::move(next).error();
+    }
+    if (next->migration == nullptr) {
+      // Nothing to apply; only the bookkeeping table may have been made.
+      if (auto committed = co_await connection.execute_script("COMMIT"); !committed) {
+        co_await roll_back(connection);
+        co_return general_error(committed.error());
+      }
+      co_return Result<void>();
+    }
+    const Migration& migration = *next->migration;
+    if (next->adopt) {
       auto adopted = co_await adopt(connection, migration);
       if (!adopted) co_return adopted;
     } else {
-      auto applied_now = co_await apply(connection, migration);
-      if (!applied_now) co_return applied_now;
+      auto applied = co_await apply(connection, migration);
+      if (!applied) co_return applied;
     }
   }
-  co_return Result<void>();
 }
 
 }  // namespace

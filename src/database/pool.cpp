@@ -37,12 +37,16 @@
 #include <functional>
 #include <mutex>
 
+#include "database/checkpoints.h"
 #include "database/connection.h"
+#include "database/file_guard.h"
 
 namespace ornifen::database {
 namespace {
 
 constexpr std::string_view kTimedOut = "pool timed out while waiting for an open connection";
+// A little more than the busy time-out, within which the checkpoint waits for writers.
+constexpr std::chrono::milliseconds kExitCheckpointLimit{6000};
 
 // Turns an Asio completion handler into a callable that may be called once from any thread:
 // it posts the completion to the handler's own executor, so the awaiting coroutine always
@@ -68,12 +72,29 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
  public:
   using Delivery = std::function<void(Result<WorkerPtr>)>;
 
-  explicit PoolState(PoolOptions options) : options_(std::move(options)) {}
+  explicit PoolState(PoolOptions options)
+      : options_(std::move(options)), guard_(std::make_shared<FileGuard>(options_.path)) {}
+
+  // The first connection is open: the file is the one the pool keeps to from now on, and the
+  // checkpoints begin.
+  void settle() {
+    guard_->settle();
+    checkpoints_ = std::make_unique<Checkpoints>(guard_, options_.quiet_before_checkpoint);
+  }
+
+  void truncate_log(std::chrono::milliseconds limit) {
+    if (checkpoints_) checkpoints_->truncate_now(limit);
+  }
 
   // Hands a connection to `deliver`: an idle one when nobody waits, else a new one while
   // fewer than the maximum exist, else the next one given back, in order of arrival. After
   // the acquire time-out `deliver` gets the time-out error instead.
   void acquire(const asio::any_io_executor& executor, Delivery deliver) {
+    // A file lost to the program takes no more calls.
+    if (guard_->moved()) {
+      deliver(moved_file_error());
+      return;
+    }
     auto waiter = std::make_shared<Waiter>();
     waiter->deliver = std::move(deliver);
     WorkerPtr ready;
@@ -197,7 +218,7 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
 
   // Opens a new connection for `waiter` (opening); its place among the maximum is counted.
   void open_for(const std::shared_ptr<Waiter>& waiter) {
-    ConnectionWorker::open(options_.path,
+    ConnectionWorker::open(options_.path, guard_,
                            [self = shared_from_this(), waiter](Result<WorkerPtr> opened) {
                              self->on_opened(waiter, std::move(opened));
                            });
@@ -232,6 +253,8 @@ class PoolState : public std::enable_shared_from_this<PoolState> {
   }
 
   const PoolOptions options_;
+  const std::shared_ptr<FileGuard> guard_;
+  std::unique_ptr<Checkpoints> checkpoints_;  // from settle() on
   std::mutex mutex_;
   std::deque<WorkerPtr> idle_;
   std::deque<std::shared_ptr<Waiter>> waiters_;  // queued, in order of arrival
@@ -256,6 +279,7 @@ asio::awaitable<Result<DatabasePool>> DatabasePool::connect(PoolOptions options)
     auto first = co_await pool.acquire();
     if (!first) co_return std::move(first).error();
   }
+  state->settle();
   co_return pool;
 }
 
@@ -319,6 +343,8 @@ asio::awaitable<Result<PooledConnection>> DatabasePool::acquire() const {
 }
 
 std::size_t DatabasePool::open_connections() const { return state_->open_connections(); }
+
+void DatabasePool::checkpoint_before_exit() const { state_->truncate_log(kExitCheckpointLimit); }
 
 PooledConnection::PooledConnection(std::unique_ptr<Lease> lease) : lease_(std::move(lease)) {}
 PooledConnection::PooledConnection(PooledConnection&&) noexcept = default;

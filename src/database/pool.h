@@ -6,6 +6,10 @@
 // layer's texts, e.g.
 //   "error returned from database: (code: 5) database is locked"
 //   "pool timed out while waiting for an open connection"
+// A write is acknowledged only while db.sqlite is still the file the pool opened, with its
+// write-ahead log beside it. Once it was found deleted or replaced, that write and every later
+// operation fail with "error returned from database: (code: 1032) the database file was moved
+// or deleted while the program ran; restart the program".
 #pragma once
 
 #include <asio/any_io_executor.hpp>
@@ -29,6 +33,9 @@ struct PoolOptions {
   std::string path;  // plain file path, not a URI
   std::size_t max_connections = 10;
   std::chrono::milliseconds acquire_timeout = std::chrono::seconds(30);
+  // How long the pool must have been quiet after writes before the write-ahead log is copied
+  // into the file (a passive checkpoint), so that the file alone holds what was stored.
+  std::chrono::milliseconds quiet_before_checkpoint = std::chrono::seconds(3);
 };
 
 class PoolState;  // defined by the implementation
@@ -59,6 +66,11 @@ class DatabasePool {
 
   // Connections open or being opened.
   std::size_t open_connections() const;
+
+  // Copies the whole write-ahead log into the file and empties it, waiting a few seconds at
+  // most, so that the file alone holds every write; the pool stays open. For the host, when
+  // the window closes before the process ends. Any thread; blocks the caller.
+  void checkpoint_before_exit() const;
 
  private:
   explicit DatabasePool(std::shared_ptr<PoolState> state) : state_(std::move(state)) {}

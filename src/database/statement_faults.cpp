@@ -2,42 +2,46 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace ornifen::database {
 namespace {
 
-struct Plan {
-  std::uint64_t first = 0;  // step numbers, counted from the plan's start
-  std::uint64_t last = 0;
-  std::uint64_t steps = 0;
-  int result_code = 0;
+struct PlannedFault {
+  StatementFault fault;
+  std::uint64_t steps = 0;  // steps of its statements seen since it was planned
 };
 
 std::atomic<bool> planned{false};
 std::mutex plan_mutex;
-Plan plan;
+std::vector<PlannedFault> plan;
 
 }  // namespace
 
-void plan_statement_faults(std::uint64_t nth, int result_code, std::uint64_t count) {
+void plan_statement_fault(StatementFault fault) {
   std::lock_guard lock(plan_mutex);
-  plan = Plan{nth, nth + count - 1, 0, result_code};
-  planned = count > 0;
+  if (fault.count == 0) return;
+  plan.push_back(PlannedFault{std::move(fault), 0});
+  planned = true;
 }
 
 void clear_statement_faults() {
   std::lock_guard lock(plan_mutex);
+  plan.clear();
   planned = false;
 }
 
-std::optional<int> planned_fault_for_next_step() {
+std::optional<int> planned_fault_for_step(std::string_view sql) {
   if (!planned.load(std::memory_order_relaxed)) return std::nullopt;
   std::lock_guard lock(plan_mutex);
-  if (!planned) return std::nullopt;
-  const std::uint64_t step = ++plan.steps;
-  if (step < plan.first || step > plan.last) return std::nullopt;
-  if (step == plan.last) planned = false;
-  return plan.result_code;
+  std::optional<int> result;
+  for (PlannedFault& entry : plan) {
+    if (!sql.starts_with(entry.fault.sql)) continue;
+    const std::uint64_t step = ++entry.steps;
+    const std::uint64_t last = entry.fault.nth + entry.fault.count - 1;
+    if (!result && step >= entry.fault.nth && step <= last) result = entry.fault.result_code;
+  }
+  return result;
 }
 
 }  // namespace ornifen::database

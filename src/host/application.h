@@ -1,7 +1,7 @@
 // The web-view host's application: the builder the start-up fills in (plug-ins, set-up
 // hook, command handler), the built application with its managed state and the host's own
-// command run time, and the event loop. The start-up (src/lib) is the only user; the GTK and
-// WebKit code behind it stays in the gtk_* and webkit_* files of this folder.
+// command run time, and the event loop. The start-up (src/lib) is the only user. What both
+// engines do alike lives in application.cpp; the engine's own code sits behind backend.h.
 #pragma once
 
 #include <functional>
@@ -69,7 +69,8 @@ class Builder {
   Builder& setup(SetupHook hook);
   Builder& invoke_handler(InvokeHandler handler);
 
-  // Prepares the host (GTK on this thread) and initialises the plug-ins; creates no window.
+  // Prepares the host (its toolkit on this thread) and initialises the plug-ins; creates no
+  // window.
   // The error text describes what failed.
   Result<std::unique_ptr<Application>> build(AppContext context) &&;
 

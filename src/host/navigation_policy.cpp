@@ -23,10 +23,12 @@ bool is_web_address(std::string_view uri) {
 
 }  // namespace
 
-bool allowed_as_top_document(std::string_view uri) { return is_app_origin(uri); }
+bool may_show_in_main_frame(std::string_view uri, std::string_view origin) {
+  return is_app_origin(uri, origin);
+}
 
-bool allowed_before_frame_is_known(std::string_view uri) {
-  return is_app_origin(uri) || is_web_address(uri);
+bool may_start_in_unnamed_frame(std::string_view uri, std::string_view origin) {
+  return is_app_origin(uri, origin) || is_web_address(uri);
 }
 
 }  // namespace ornifen::host

@@ -1,21 +1,27 @@
-// Which addresses the window's web view may navigate to: the rule that every web-engine
-// backend applies, kept apart from any engine. The view shows only the application's own
-// pages; a subframe may show a web page (the command bridge refuses its calls), and nothing
-// else is ever loaded. Pure functions; any thread.
+// Where the window's web view may go, the same for every engine: it stays on the
+// application's own pages. A document from any other address never replaces the page, a
+// subframe may show a web page (the command bridge refuses its calls), and a new window is
+// never opened (the shell plug-in hands web links to the desktop). Portable;
+// any thread.
 #pragma once
 
 #include <string_view>
 
 namespace ornifen::host {
 
-// Whether the top document may become `uri`: only the application's own pages.
-bool allowed_as_top_document(std::string_view uri);
+// Whether the main frame may show the document at `uri`, the app origin being `origin`.
+bool may_show_in_main_frame(std::string_view uri, std::string_view origin);
 
-// Whether a navigation to `uri` may start when the engine does not say yet which frame it
-// replaces: the application's own pages and web (http, https) addresses may, the latter
-// to be refused once the engine names the frame as the top one; every other address
-// (about:blank, about:srcdoc, data:, blob:, file:, any other scheme) is refused at once,
-// since such a document may replace the page without a response to check.
-bool allowed_before_frame_is_known(std::string_view uri);
+// Whether a navigation to `uri` may start in a frame that the engine does not name yet (it may
+// be the main frame or a subframe): the application's own pages and web (http, https)
+// addresses may, a web address to be refused as the main frame's document once its response
+// names the frame; every other address (about:blank, about:srcdoc, data:, blob:, file:, any
+// other scheme) is refused at once, since such a document replaces the page without a
+// response to check. An engine that names the frame at the start decides by
+// may_show_in_main_frame for the main frame.
+bool may_start_in_unnamed_frame(std::string_view uri, std::string_view origin);
+
+// Whether the page may open a window of its own: never.
+inline constexpr bool kNewWindowsAllowed = false;
 
 }  // namespace ornifen::host

@@ -136,17 +136,53 @@ std::string_view command_bridge_script() {
   return script;
 }
 
-std::string_view bridge_relay_script() {
-  // Runs in the bridge's own script world, where alone the message channel exists. It passes
-  // on every call posted to this window: the window's own page sends the call text as it is;
-  // a call from any other frame goes with that frame's origin, and the host refuses it. The
-  // reply goes back to the frame that posted the call.
-  static constexpr std::string_view kBeforeSlices = R"js(
+namespace {
+
+// The relay's channel for WebView2, shaped as WebKit's: postMessage(message) gives a promise
+// of the host's reply, or is rejected with the host's error. WebView2 posts replies as
+// messages of their own; each names the call it answers.
+constexpr std::string_view kWebView2Channel = R"js(
+  var channel = (function () {
+    var webview = window.chrome.webview;
+    var waiting = new Map();
+    var lastId = 0;
+    webview.addEventListener('message', function (event) {
+      var data = event.data;
+      var call = data && waiting.get(data.relayId);
+      if (!call) return;
+      waiting.delete(data.relayId);
+      if (data.error !== undefined) {
+        call.reject(new Error(data.error));
+      } else {
+        call.resolve(data.reply);
+      }
+    });
+    return {
+      postMessage: function (message) {
+        return new Promise(function (resolve, reject) {
+          var id = ++lastId;
+          waiting.set(id, { resolve: resolve, reject: reject });
+          webview.postMessage({ relayId: id, message: message });
+        });
+      }
+    };
+  })();
+)js";
+
+constexpr std::string_view kRelayStart = R"js(
 (function () {
   'use strict';
+)js";
+
+constexpr std::string_view kWebKitChannel = R"js(
   var channel = window.webkit.messageHandlers.ornifen;
 
 )js";
+
+// The relay passes on every call posted to this window: the window's own page sends the call
+// text as it is; a call from any other frame goes with that frame's origin, and the host
+// refuses it. The reply goes back to the frame that posted the call.
+std::string relay_script(std::string_view channel) {
   static constexpr std::string_view kAfterSlices = R"js(
   // The body's bytes as they come: megabytes read in one go would hold the page's thread. The
   // page's bridge decodes them.
@@ -208,8 +244,31 @@ std::string_view bridge_relay_script() {
   });
 })();
 )js";
-  static const std::string script = with_task_slices(kBeforeSlices, kAfterSlices);
+  std::string before(kRelayStart);
+  before += channel;
+  return with_task_slices(before, kAfterSlices);
+}
+
+}  // namespace
+
+std::string_view bridge_relay_script() {
+  // Runs in the bridge's own script world, where alone WebKit's message channel exists.
+  static const std::string script = relay_script(kWebKitChannel);
   return script;
+}
+
+std::string_view webview2_bridge_relay_script() {
+  static const std::string script = relay_script(kWebView2Channel);
+  return script;
+}
+
+std::string top_frame_script(std::string_view script, std::string_view origin) {
+  std::string guarded = "if (window === window.top && window.location.origin === '";
+  guarded += origin;
+  guarded += "') {\n";
+  guarded += script;
+  guarded += "\n}\n";
+  return guarded;
 }
 
 std::string_view drag_region_script() {

@@ -8,6 +8,7 @@
 // {"chunks": [Uint8Array, ...], "bodyIs": "text" | "json"}, which the bridge decodes.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace ornifen::host {
@@ -22,5 +23,13 @@ inline constexpr std::string_view kDragRegionAttribute = "data-ornifen-drag-regi
 std::string_view command_bridge_script();
 std::string_view bridge_relay_script();  // for kBridgeWorld
 std::string_view drag_region_script();
+
+// The relay over WebView2's message channel, window.chrome.webview, which every script of the
+// top frame shares; the page's own scripts are the only others there.
+std::string_view webview2_bridge_relay_script();
+
+// `script` made to run only in the top frame of a page of `origin`, for engines that place a
+// script in every frame of every page.
+std::string top_frame_script(std::string_view script, std::string_view origin);
 
 }  // namespace ornifen::host

@@ -2,20 +2,17 @@
 
 #include <libsoup/soup.h>
 
-#include <atomic>
-#include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <utility>
 
-#include "assets/asset_resolver.h"
-#include "bridge/call_json.h"
 #include "common/json_text.h"
 #include "host/app_origin.h"
+#include "host/app_responses.h"
+#include "host/bridge_message.h"
 #include "host/navigation_policy.h"
 #include "host/page_scripts.h"
+#include "host/reply_hand_over.h"
 #include "host/reply_pickups.h"
-#include "platform/free_memory.h"
 
 #ifdef ORNIFEN_WINDOW_AUTOMATION
 #include "host/webkit_automation.h"
@@ -88,22 +85,17 @@ class BridgeReply {
     return jsc_value_new_from_json(context_, bytes.c_str());
   }
 
-  // A large text that is UTF-8, or large JSON text, waits for the relay to fetch it from the
-  // app scheme: the envelope says where, {"bodyAt": address, "bodyIs": "text" or "json"}, in
-  // place of the body. Anything else is the body itself.
+  // A large body waits for the relay to fetch it from the app scheme (reply_hand_over.h).
   void deliver(bool ok, bridge::ReplyValue value) {
-    const bool large = value.bytes().size() >= kPickupReplySize;
-    if (large && (!value.is_text() || is_utf8(value.bytes()))) {
-      const bool is_text = value.is_text();
-      const std::string path = reply_pickups().deposit(
-          {value.take_bytes(), is_text ? "text/plain; charset=utf-8" : "application/json"});
-      forget_later(path);
-      const std::string address = std::string(kAppOrigin) + path;
-      send_envelope(ok, {{"bodyAt", jsc_value_new_string(context_, address.c_str())},
-                         {"bodyIs", jsc_value_new_string(context_, is_text ? "text" : "json")}});
+    const ReplyHandOver reply = hand_over(ok, std::move(value), kAppOrigin, reply_pickups());
+    if (!reply.body) {
+      forget_later(reply.body_at_path);
+      send_envelope(
+          ok, {{"bodyAt", jsc_value_new_string(context_, reply.body_at.c_str())},
+               {"bodyIs", jsc_value_new_string(context_, reply.body_is_json ? "json" : "text")}});
       return;
     }
-    JSCValue* body = body_of(value);
+    JSCValue* body = body_of(*reply.body);
     if (body == nullptr) {
       webkit_script_message_reply_return_error_message(reply_, "the reply is not valid JSON");
       return;
@@ -127,11 +119,10 @@ class BridgeReply {
     g_object_unref(envelope);
   }
 
-  // A page that goes away before it fetches its reply leaves the body behind; it is dropped
-  // after a minute.
+  // A page that goes away before it fetches its reply leaves the body behind.
   static void forget_later(const std::string& path) {
     g_timeout_add_seconds_full(
-        G_PRIORITY_DEFAULT_IDLE, 60,
+        G_PRIORITY_DEFAULT_IDLE, static_cast<guint>(kPickupLifetime.count()),
         [](gpointer data) -> gboolean {
           reply_pickups().forget(*static_cast<std::string*>(data));
           return G_SOURCE_REMOVE;
@@ -150,35 +141,6 @@ bridge::ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* co
   };
 }
 
-// The call as the bridge script sent it: {"cmd": name, "args": value} or
-// {"cmd": name, "bytes": [0..255, ...]}.
-struct BridgeCall {
-  std::string name;
-  bridge::InvokePayload payload;
-};
-
-Result<BridgeCall> read_bridge_call(std::string_view text) {
-  const Json message = bridge::parse_call_json(text).value_or(Json());
-  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-    return Error{"the command bridge received a malformed call"};
-  }
-  BridgeCall call{message["cmd"].get<std::string>(), Json::object()};
-  if (const auto bytes = message.find("bytes"); bytes != message.end()) {
-    bridge::BytesPayload payload;
-    if (!bytes->is_array()) return Error{"the command bridge received a malformed call"};
-    for (const Json& byte : *bytes) {
-      if (!byte.is_number_unsigned() || byte.get<std::uint64_t>() > 255) {
-        return Error{"the command bridge received a malformed call"};
-      }
-      payload.bytes.push_back(static_cast<std::uint8_t>(byte.get<std::uint64_t>()));
-    }
-    call.payload = std::move(payload);
-  } else if (const auto args = message.find("args"); args != message.end()) {
-    call.payload = *args;
-  }
-  return call;
-}
-
 std::string string_of(JSCValue* value) {
   char* text = jsc_value_to_string(value);
   std::string copy = text != nullptr ? text : "";
@@ -194,12 +156,10 @@ std::string string_property(JSCValue* object, const char* name) {
   return text;
 }
 
-// The view stays on the application's own pages: a new window is never opened (the shell
-// plug-in hands web links to the desktop), and no other document replaces the page. WebKit
-// does not say at the navigation action whether the main frame or a subframe navigates, so
-// what may replace the page without a response (about:blank, about:srcdoc, data: and the
-// like) is refused there in every frame, and a web address is let through to its response,
-// where the main frame is known.
+// WebKit does not say at the navigation action whether the main frame or a subframe navigates,
+// and tells the main frame's document from a subframe's only once its response arrives: what
+// may replace the page without a response is refused at the action, in every frame, and a
+// document of another address at its response (navigation_policy.h).
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
   const auto refuse = [&] {
@@ -208,12 +168,12 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   };
   switch (type) {
     case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      return refuse();
+      return kNewWindowsAllowed ? FALSE : refuse();
     case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      return uri != nullptr && allowed_before_frame_is_known(uri) ? FALSE : refuse();
+      return uri != nullptr && may_start_in_unnamed_frame(uri, kAppOrigin) ? FALSE : refuse();
     }
     case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
       auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
@@ -222,7 +182,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
       }
       WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
       const char* uri = response != nullptr ? webkit_uri_response_get_uri(response) : nullptr;
-      return uri != nullptr && allowed_as_top_document(uri) ? FALSE : refuse();
+      return uri != nullptr && may_show_in_main_frame(uri, kAppOrigin) ? FALSE : refuse();
     }
     default:
       return FALSE;
@@ -236,58 +196,24 @@ void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) 
   webkit_download_cancel(download);
 }
 
-// Streams the reply body waiting at `path` to the page, if there is one. Once the page has
-// read it, the memory that the reply's making took is handed back to the system: the program
-// is idle again then.
-bool answer_with_pickup(WebKitURISchemeRequest* request, std::string_view path) {
-  std::optional<Pickup> found = reply_pickups().take(path);
-  if (!found) return false;
-  auto pickup = std::make_unique<Pickup>(std::move(*found));
-  const gsize size = pickup->body.size();
-  GBytes* bytes = g_bytes_new_with_free_func(
-      pickup->body.data(), size,
-      [](gpointer owned) {
-        delete static_cast<Pickup*>(owned);
-        platform::return_free_memory();
-      },
-      pickup.get());
-  const Pickup* held = pickup.release();
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  webkit_uri_scheme_response_set_status(response, 200, nullptr);
-  webkit_uri_scheme_response_set_content_type(response, held->content_type.c_str());
-  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", held->content_type.c_str());
-  // Read once: no cache keeps a copy.
-  soup_message_headers_append(headers, "Cache-Control", "no-store");
-  webkit_uri_scheme_response_set_http_headers(response, headers);
-  webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
-  g_object_unref(stream);
-  g_bytes_unref(bytes);
-  return true;
-}
-
+// The answer streams from the response's own bytes, which live until WebKit has read them.
 void on_app_request(WebKitURISchemeRequest* request, gpointer store_data) {
   const auto* store = static_cast<const assets::AssetStore*>(store_data);
-  const std::string path = assets::request_path_of_uri(webkit_uri_scheme_request_get_uri(request));
-  if (answer_with_pickup(request, path)) return;
-  auto reply = std::make_unique<assets::AssetReply>(assets::resolve_asset_request(*store, path));
-
-  const gsize size = reply->body.size();
-  const void* data = reply->body.data();
+  std::unique_ptr<AppResponse> answer =
+      answer_app_request(*store, reply_pickups(), webkit_uri_scheme_request_get_uri(request));
+  const std::string_view body = answer->body();
   GBytes* bytes = g_bytes_new_with_free_func(
-      data, size, [](gpointer owned) { delete static_cast<assets::AssetReply*>(owned); },
-      reply.get());
-  assets::AssetReply* answer = reply.release();
+      body.data(), body.size(), [](gpointer owned) { delete static_cast<AppResponse*>(owned); },
+      answer.get());
+  const AppResponse* held = answer.release();
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-  webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer->status), nullptr);
-  const std::string content_type = answer->content_type();
-  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, body.size());
+  webkit_uri_scheme_response_set_status(response, static_cast<guint>(held->status()), nullptr);
+  webkit_uri_scheme_response_set_content_type(response, held->content_type().c_str());
   // The page's fetch() sees only what the headers say.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Content-Type", content_type.c_str());
+  soup_message_headers_append(headers, "Content-Type", held->content_type().c_str());
+  if (held->no_store()) soup_message_headers_append(headers, "Cache-Control", "no-store");
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -464,23 +390,14 @@ void WebViewWindow::handle_bridge_message(JSCValue* message, WebKitScriptMessage
   bridge::ReplyHandle answer = reply_handle(reply, jsc_value_get_context(message));
   // Only the relay posts here, from the top frame of one of the application's own pages: a
   // text is a call of that page, {frame, call} one that another frame posted to it.
-  Caller caller{label_, label_, {}, this};
-  std::string text;
+  BridgeMessage received;
   if (jsc_value_is_string(message)) {
-    text = string_of(message);
+    received.call_text = string_of(message);
   } else if (jsc_value_is_object(message)) {
-    caller.origin.application_origin = false;
-    caller.origin.remote_url = string_property(message, "frame");
-    text = string_property(message, "call");
+    received.foreign_origin = string_property(message, "frame");
+    received.call_text = string_property(message, "call");
   }
-  auto call = read_bridge_call(text);
-  if (!call) {
-    answer(false, call.error().text);
-    return;
-  }
-  options_.router->route(
-      bridge::CommandRequest{std::move(call->name), std::move(call->payload), std::move(answer)},
-      caller);
+  route_bridge_message(*options_.router, *this, std::move(received), std::move(answer));
 }
 
 }  // namespace ornifen::host

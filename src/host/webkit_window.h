@@ -1,6 +1,6 @@
 // A native window with its web view: GTK window, WebKit view, the page scripts, the command
 // bridge's message channel and the delivery of replies on the main thread. Internal to the
-// host layer (gtk_application.cpp creates the windows).
+// host layer (gtk_backend.cpp creates the windows).
 //
 // Threads: a window is made, used and destroyed on the main thread only, and its signal
 // handlers run there. A bridge call's answer may come from any thread (the commands answer

@@ -26,9 +26,13 @@ asio::awaitable<void> run_application(asio::any_io_executor startup_runtime) {
 
   // The main thread waits here; no window exists until the database is ready.
   database::DatabasePool pool = co_await database::open_database({app.context().config});
-  app.manage(std::move(pool));
+  app.manage(pool);
 
-  app.run([](host::Application&, host::RunEvent) {});
+  // The process ends right after the loop without closing the pool: the write-ahead log is
+  // first copied into db.sqlite, so that the file alone holds every stored change.
+  app.run([pool](host::Application&, host::RunEvent event) {
+    if (event == host::RunEvent::kExit) pool.checkpoint_before_exit();
+  });
 }
 
 }  // namespace ornifen

@@ -2,8 +2,10 @@
 // own text, "<message> (os error <code>)". Used by the database set-up.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "common/result.h"
@@ -35,6 +37,17 @@ struct AlreadyExists {};
 // other openers may read, write and delete it meanwhile. Yields the open handle, or
 // AlreadyExists, or an Error with the system's text.
 Result<std::variant<OpenFile, AlreadyExists>> create_new_file(const std::filesystem::path& path);
+
+// What tells one file from another: its volume and its number there. A file renamed over
+// another, or made anew under the same name, has another identity.
+struct FileIdentity {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the file now at `path`, or nothing when there is none (or it cannot be read).
+std::optional<FileIdentity> file_identity(const std::filesystem::path& path);
 
 // The path as UTF-8 text, or nothing when it is not representable as Unicode text.
 Result<std::string> path_text(const std::filesystem::path& path);

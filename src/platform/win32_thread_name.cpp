@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/thread_name.h"
+#include "platform/wide_text.h"
 
 namespace ornifen::platform {
 namespace {
@@ -25,11 +26,8 @@ SetThreadDescriptionFunction set_thread_description() {
 void name_current_thread(std::string_view name) {
   auto set = set_thread_description();
   if (set == nullptr || name.empty()) return;
-  const int size =
-      ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
-  if (size <= 0) return;
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), wide.data(), size);
+  const std::wstring wide = wide_from_utf8(name);
+  if (wide.empty()) return;
   set(::GetCurrentThread(), wide.c_str());
 }
 

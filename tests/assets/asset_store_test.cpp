@@ -189,5 +189,36 @@ TEST(AssetStore, EmbeddedStoreAnswersAndSetsUpWithoutEffect) {
   }
 }
 
+#ifdef ORNIFEN_EMBEDS_PAGE
+// The editor themes travel byte for byte as the page's build ships them (CR LF line ends).
+TEST(AssetStore, EmbeddedThemesHaveTheirShippedSizes) {
+  const AssetStore store = embedded_asset_store();
+  const auto size_of = [&](std::string_view key) {
+    const auto bytes = store.read_asset(key);
+    return bytes ? bytes->size() : std::size_t{0};
+  };
+  EXPECT_EQ(size_of("/themes/themelist.json"), 1798u);
+  EXPECT_EQ(size_of("/themes/Katzenmilch.json"), 9495u);
+  EXPECT_EQ(size_of("/themes/Kuroir Theme.json"), 9495u);
+
+  std::map<std::size_t, std::string> themes_by_size;
+  std::size_t themes = 0;
+  for (const AssetEntry& entry : store.list_assets()) {
+    const std::string_view key = entry.key;
+    if (!key.starts_with("/themes/") || !key.ends_with(".json") ||
+        key == "/themes/themelist.json") {
+      continue;
+    }
+    ++themes;
+    themes_by_size.emplace(size_of(key), std::string(key));
+  }
+  EXPECT_EQ(themes, 54u);
+  ASSERT_FALSE(themes_by_size.empty());
+  using SizedKey = std::pair<const std::size_t, std::string>;
+  EXPECT_EQ(*themes_by_size.begin(), SizedKey(1521, "/themes/SpaceCadet.json"));
+  EXPECT_EQ(*themes_by_size.rbegin(), SizedKey(42957, "/themes/Brilliance Black.json"));
+}
+#endif
+
 }  // namespace
 }  // namespace ornifen::assets

@@ -37,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "crud/models/session/card_extraction.h"
 #include "data_sets.h"
 #include "ours.h"
 #include "process_timing.h"
@@ -44,6 +45,7 @@
 #include "references.h"
 
 namespace fs = std::filesystem;
+using namespace ornifen;
 using namespace ornifen::bench;
 
 namespace {
@@ -66,6 +68,8 @@ struct Sizes {
   std::vector<int> create_cards;
   int disk_create_limit;
   int session_cards;
+  std::vector<int> finish_cards;
+  std::size_t large_note_bytes;
 };
 
 Options read_options(int argc, char** argv) {
@@ -114,12 +118,23 @@ std::string count_text(int count) {
   return text;
 }
 
-// One case: the program's side and the reference's, run as Google Benchmark cases.
+// Empties the file of the program's own lines (see keep_table_output) before a call.
+void forget_program_output() {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  if (ftruncate(STDOUT_FILENO, 0) != 0) return;  // output that is no file stays as it is
+}
+
+// One case: the program's side and the reference's, run as Google Benchmark cases. A side's
+// `prepare`, when given, runs untimed before each of its calls (to hand it a fresh argument
+// or to put the database back as it was).
 struct Case {
   std::string label;
   std::function<void()> ours;
   std::function<void()> reference;
   int rounds = 0;  // set by plan_rounds
+  std::function<void()> prepare_ours = [] {};
+  std::function<void()> prepare_reference = [] {};
 };
 
 // The shortest time a side is timed for in one round, and about how long each side of a case
@@ -127,7 +142,10 @@ struct Case {
 constexpr double shortest_round_seconds = 0.1;
 constexpr double seconds_per_side = 2.5;
 
-double seconds_of_one_call(const std::function<void()>& work) {
+double seconds_of_one_call(const std::function<void()>& prepare,
+                           const std::function<void()>& work) {
+  forget_program_output();
+  prepare();
   const auto start = std::chrono::steady_clock::now();
   work();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -142,8 +160,12 @@ void plan_rounds(std::vector<Case>& cases, const Options& options) {
       continue;
     }
     double call = 0;
-    if (options.side != "reference") call = std::max(call, seconds_of_one_call(c.ours));
-    if (options.side != "ours") call = std::max(call, seconds_of_one_call(c.reference));
+    if (options.side != "reference") {
+      call = std::max(call, seconds_of_one_call(c.prepare_ours, c.ours));
+    }
+    if (options.side != "ours") {
+      call = std::max(call, seconds_of_one_call(c.prepare_reference, c.reference));
+    }
     const double round = std::max(call, shortest_round_seconds);
     c.rounds = std::clamp(static_cast<int>(seconds_per_side / round), options.repetitions,
                           5 * options.repetitions);
@@ -169,14 +191,26 @@ void register_rounds(const std::vector<Case>& cases, const Options& options, dou
 
   for (const auto& [c, round] : rounds) {
     const Case& this_case = cases[c];
-    std::pair<std::string_view, const std::function<void()>*> sides[] = {
-        {"ours", &this_case.ours}, {"reference", &this_case.reference}};
+    struct Side {
+      std::string_view name;
+      const std::function<void()>* prepare;
+      const std::function<void()>* work;
+    };
+    Side sides[] = {{"ours", &this_case.prepare_ours, &this_case.ours},
+                    {"reference", &this_case.prepare_reference, &this_case.reference}};
     if ((first_side[c] + round) % 2 == 1) std::swap(sides[0], sides[1]);
-    for (const auto& [side, work] : sides) {
-      if (!options.side.empty() && options.side != side) continue;
+    for (const Side& side : sides) {
+      if (!options.side.empty() && options.side != side.name) continue;
       auto* registered = benchmark::RegisterBenchmark(
-          run_name(this_case.label, side, round).c_str(), [work = work](benchmark::State& state) {
-            for (auto _ : state) (*work)();
+          run_name(this_case.label, side.name, round).c_str(),
+          [prepare = side.prepare, work = side.work](benchmark::State& state) {
+            for (auto _ : state) {
+              state.PauseTiming();
+              forget_program_output();
+              (*prepare)();
+              state.ResumeTiming();
+              (*work)();
+            }
           });
       registered->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(min_time);
     }
@@ -187,11 +221,13 @@ void register_rounds(const std::vector<Case>& cases, const Options& options, dou
 // program's lines go to their file.
 std::FILE* failures = stderr;
 
-// Sends the program's own lines to a file so that only the table reaches the terminal.
+// Sends the program's own lines to a file so that only the table reaches the terminal. The
+// file holds the lines of the last call only (forget_program_output empties it before each):
+// the traces of all rounds of the large cases would fill gigabytes.
 std::FILE* keep_table_output(const fs::path& program_output) {
   failures = fdopen(dup(STDERR_FILENO), "w");
   const int table = dup(STDOUT_FILENO);
-  const int file = open(program_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int file = open(program_output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0644);
   dup2(file, STDOUT_FILENO);
   dup2(file, STDERR_FILENO);
   close(file);
@@ -202,8 +238,14 @@ std::FILE* keep_table_output(const fs::path& program_output) {
 
 int main(int argc, char** argv) try {
   const Options options = read_options(argc, argv);
-  const Sizes sizes = options.tiny ? Sizes{{10, 100, 1000}, {5, 20, 50}, 20, 100}
-                                   : Sizes{{1000, 10000, 100000}, {100, 1000, 10000}, 1000, 10000};
+  const Sizes sizes = options.tiny
+                          ? Sizes{{10, 100, 1000}, {5, 20, 50}, 20, 100, {100, 1000}, 100000}
+                          : Sizes{{1000, 10000, 100000},
+                                  {100, 1000, 10000, 100000},
+                                  1000,
+                                  10000,
+                                  {10000, 100000},
+                                  50000000};
   fs::remove_all(options.fast);
   fs::remove_all(options.disk);
   fs::create_directories(options.fast);
@@ -231,7 +273,11 @@ int main(int argc, char** argv) try {
   for (int count : sizes.notes) {
     const std::string label = "note_select, " + count_text(count) +
                               " notes, in process, vs a raw sqlite3_step loop writing JSON";
-    if (!options.wants(label) && !options.wants(whole_process_label(count))) continue;
+    // The memory case of scripts/bench shows the middle data set.
+    const bool shown_idle = count == sizes.notes[1] && options.wants("idle program");
+    if (!options.wants(label) && !options.wants(whole_process_label(count)) && !shown_idle) {
+      continue;
+    }
     const fs::path folder = options.fast / ("notes-" + std::to_string(count));
     make_empty_database(folder);
     add_plain_notes(folder, count);
@@ -260,6 +306,35 @@ int main(int argc, char** argv) try {
          [raw, id] { benchmark::DoNotOptimize(raw_session_object(*raw, id)); }});
   }
 
+  // note_insert: one small note stored, on tmpfs and on a disk.
+  for (const auto& [where, root] :
+       {std::pair{"tmpfs", options.fast}, std::pair{"disk", options.disk}}) {
+    const std::string label =
+        std::string("note_insert, one note, ") + where + ", vs one raw SQLite insert";
+    if (!options.wants(label)) continue;
+    const fs::path ours_folder = root / "insert-ours";
+    const fs::path raw_folder = root / "insert-raw";
+    make_empty_database(ours_folder);
+    make_empty_database(raw_folder);
+    ProgramDatabase* program = program_on(ours_folder);
+    auto insert = std::make_shared<RawNoteInsert>(*raw_on(raw_folder));
+    cases.push_back({label,
+                     [program] { benchmark::DoNotOptimize(program->note_insert_reply("n")); },
+                     [insert] { benchmark::DoNotOptimize((*insert)("n")); }});
+  }
+
+  // What the look before a write is acknowledged adds to a plain insert, side by side.
+  if (const std::string label =
+          "raw note insert with the moved-file check (HAS_MOVED, the log looked up), tmpfs, "
+          "vs without";
+      options.wants(label)) {
+    const fs::path folder = options.fast / "insert-check";
+    make_empty_database(folder);
+    auto insert = std::make_shared<RawNoteInsert>(*raw_on(folder));
+    cases.push_back({label, [insert] { benchmark::DoNotOptimize(insert->checked("n")); },
+                     [insert] { benchmark::DoNotOptimize((*insert)("n")); }});
+  }
+
   // create_study_session: a note's cards become a new session, on tmpfs and on a disk.
   for (const auto& [where, root] :
        {std::pair{"tmpfs", options.fast}, std::pair{"disk", options.disk}}) {
@@ -270,7 +345,7 @@ int main(int argc, char** argv) try {
     for (int cards : sizes.create_cards) {
       if (std::string(where) == "disk" && cards > sizes.disk_create_limit) continue;
       const std::string label = "create_study_session, " + count_text(cards) + " cards, " + where +
-                                ", vs md4c + toml++ + inserts in one transaction";
+                                ", vs the block walk + toml++ + inserts in one transaction";
       if (!options.wants(label)) continue;
       const int ours_note = add_card_note(ours_folder, cards);
       const int floor_note = add_card_note(floor_folder, cards);
@@ -282,6 +357,103 @@ int main(int argc, char** argv) try {
       }
       cases.push_back({label, [program, ours_note] { program->create_study_session(ours_note); },
                        [raw, floor_note] { floor_create_session(*raw, floor_note); }});
+    }
+  }
+
+  // finish_study_session on a disk: a run whose bag is every card, beside the same updates in
+  // one transaction; a bag of three in a large session, beside the start of the same session
+  // (both read or write every card once: the start its reply, the finish its trace).
+  for (int count : sizes.finish_cards) {
+    for (const bool deck_bag : {true, false}) {
+      const std::string label = deck_bag
+                                    ? "finish_study_session, bag of all " + count_text(count) +
+                                          " cards, disk, vs the same updates in one transaction"
+                                    : "finish_study_session, bag of 3 in " + count_text(count) +
+                                          " cards, disk, vs start_study_session of the session";
+      if (!options.wants(label)) continue;
+      const std::string name = std::to_string(count) + (deck_bag ? "-deck" : "-3");
+      const fs::path ours_folder = options.disk / ("finish-ours-" + name);
+      const fs::path reference_folder = options.disk / ("finish-reference-" + name);
+      make_empty_database(ours_folder);
+      make_empty_database(reference_folder);
+      const int id = add_finish_session(ours_folder, count, deck_bag);
+      add_finish_session(reference_folder, count, deck_bag);
+      ProgramDatabase* program = program_on(ours_folder);
+      auto run = std::make_shared<ornifen::models::StudySession>(program->started_run(id));
+      if (run->cards_bag.size() != (deck_bag ? static_cast<std::size_t>(count) : 3u)) {
+        throw std::runtime_error("the finish's bag is not the one planned");
+      }
+      ornifen::bench::RunUpdates updates{*run->latest_run, run->session_count, id, {}};
+      for (ornifen::models::Card& card : run->cards_bag) {
+        card.learn_status = "MediumConfidence";
+        card.session_count = run->session_count;
+        updates.cards.push_back({card.session_count, card.learn_status, *card.id});
+      }
+      auto argument = std::make_shared<ornifen::models::StudySession>();
+      auto ours = [program, argument] {
+        if (!program->finish_study_session(std::move(*argument))) {
+          throw std::runtime_error("finish_study_session failed");
+        }
+      };
+      auto prepare = [run, argument] { *argument = *run; };
+      prepare();
+      ours();
+      if (deck_bag) {
+        RawDatabase* raw = raw_on(reference_folder);
+        cases.push_back(
+            {label, ours, [raw, updates] { raw_finish_run(*raw, updates); }, 0, prepare});
+      } else {
+        ProgramDatabase* reference = program_on(reference_folder);
+        cases.push_back({label, ours,
+                         [reference, id] {
+                           benchmark::DoNotOptimize(reference->start_study_session_reply(id));
+                         },
+                         0, prepare});
+      }
+    }
+  }
+
+  // note_insert of one large note, beside one plain INSERT of it; the note is deleted again
+  // between calls on both sides.
+  if (const std::string label = "note_insert, " +
+                                count_text(static_cast<int>(sizes.large_note_bytes / 1000000)) +
+                                " MB note, in process, tmpfs, vs a raw INSERT";
+      options.wants(label)) {
+    const fs::path ours_folder = options.fast / "large-note-ours";
+    const fs::path reference_folder = options.fast / "large-note-reference";
+    make_empty_database(ours_folder);
+    make_empty_database(reference_folder);
+    auto note = std::make_shared<ornifen::models::Note>();
+    note->title = "A long note";
+    note->text = large_note_text(sizes.large_note_bytes);
+    note->date = note->updated_at = note->created_at = "2024-09-01T08:00:00.000Z";
+    note->language = "markdown";
+    ProgramDatabase* program = program_on(ours_folder);
+    RawDatabase* ours_raw = raw_on(ours_folder);
+    RawDatabase* raw = raw_on(reference_folder);
+    auto argument = std::make_shared<ornifen::models::Note>();
+    cases.push_back({label, [program, argument] { program->note_insert(std::move(*argument)); },
+                     [raw, note] { raw_note_insert(*raw, note->title, note->text); }, 0,
+                     [note, argument, ours_raw] {
+                       delete_all_notes(*ours_raw);
+                       *argument = *note;
+                     },
+                     [raw] { delete_all_notes(*raw); }});
+  }
+
+  // extract_cards on study notes, beside the block walk and toml++ alone.
+  for (const auto& [size_label, bytes] :
+       {std::pair{"15 kB", std::size_t{15000}}, std::pair{"1 MB", std::size_t{1000000}}}) {
+    const std::string note = study_note_text(options.tiny ? bytes / 10 : bytes);
+    const std::string label =
+        std::string("card extraction, ") + size_label + " note, vs the block walk + toml++ alone";
+    if (options.wants(label)) {
+      const Result<std::vector<models::RawCard>> cards = models::extract_cards(note);
+      if (!cards || cards->size() != floor_extract_cards(note)) {
+        throw std::runtime_error("the extraction and its floor found different cards");
+      }
+      cases.push_back({label, [note] { benchmark::DoNotOptimize(models::extract_cards(note)); },
+                       [note] { benchmark::DoNotOptimize(floor_extract_cards(note)); }});
     }
   }
 
@@ -300,8 +472,15 @@ int main(int argc, char** argv) try {
   if (options.calls > 0) {
     for (const Case& c : cases) {
       for (int call = 0; call < options.calls; ++call) {
-        if (options.side != "reference") c.ours();
-        if (options.side != "ours") c.reference();
+        forget_program_output();
+        if (options.side != "reference") {
+          c.prepare_ours();
+          c.ours();
+        }
+        if (options.side != "ours") {
+          c.prepare_reference();
+          c.reference();
+        }
       }
     }
     std::fprintf(table, "ran %zu cases %d times\n", cases.size(), options.calls);
@@ -333,10 +512,13 @@ int main(int argc, char** argv) try {
     print_line(table, {c.label, median(ours), median(reference), false, median(ratios)});
   }
 
-  // Whole processes: the headless host answering one note_select against sqlite3 -json.
+  // Whole processes: the headless host answering one note_select against sqlite3 -json, in
+  // alternated rounds until each side has run for some seconds, so that two runs of the
+  // benchmark agree.
   const fs::path request = options.fast / "note-select-request.txt";
   std::ofstream(request) << "{\"id\":1,\"cmd\":\"note_select\",\"args\":{}}\n";
   const int rounds = options.tiny ? 1 : std::max(options.repetitions, 5);
+  const double process_seconds = options.tiny ? 0 : 15;
   for (int count : sizes.notes) {
     const std::string label = whole_process_label(count);
     if (!options.wants(label)) continue;
@@ -347,8 +529,71 @@ int main(int argc, char** argv) try {
                           "SELECT * FROM note ORDER BY id DESC"},
                          {},
                          ""};
+    const PairedTimes times = time_in_turn(host, shell, 3 * rounds, process_seconds);
+    print_line(table, {label + " (" + std::to_string(times.first.size()) + " rounds)",
+                       median(times.first), median(times.second), false, median(times.ratios)});
+  }
+
+  // The headless host storing one large note against the sqlite3 shell inserting the same
+  // text from its file: the time and the peak resident set of each whole process.
+  const std::string large_label =
+      "note_insert, " + count_text(static_cast<int>(sizes.large_note_bytes / 1000000)) +
+      " MB note, whole process: headless host vs sqlite3 inserting the file";
+  if (options.wants(large_label)) {
+    const fs::path host_folder = options.fast / "large-note-host";
+    const fs::path shell_folder = options.fast / "large-note-shell";
+    make_empty_database(host_folder);
+    make_empty_database(shell_folder);
+    const std::string text = large_note_text(sizes.large_note_bytes);
+    const fs::path text_file = options.fast / "large-note.md";
+    std::ofstream(text_file, std::ios::binary) << text;
+    const fs::path insert_request = options.fast / "large-note-request.txt";
+    {
+      nlohmann::json note = {{"id", 0},
+                             {"title", "A long note"},
+                             {"text", text},
+                             {"date", "2024-09-01T08:00:00.000Z"},
+                             {"favorite", false},
+                             {"labels", ""},
+                             {"language", "markdown"},
+                             {"updated_at", "2024-09-01T08:00:00.000Z"},
+                             {"created_at", "2024-09-01T08:00:00.000Z"}};
+      nlohmann::json call = {{"id", 1}, {"cmd", "note_insert"}, {"args", {{"note", note}}}};
+      std::ofstream(insert_request, std::ios::binary) << call.dump() << "\n";
+    }
+    ProcessCommand host{
+        {options.headless_host}, {"XDG_DATA_HOME=" + host_folder.string()}, insert_request, true};
+    ProcessCommand shell{
+        {options.sqlite3, database_file(shell_folder).string(),
+         "INSERT INTO note (title, text, date, favorite, labels, language, updated_at, "
+         "created_at) VALUES ('A long note', CAST(readfile('" +
+             text_file.string() +
+             "') AS TEXT), '2024-09-01T08:00:00.000Z', 0, '', 'markdown', "
+             "'2024-09-01T08:00:00.000Z', '2024-09-01T08:00:00.000Z')"},
+        {},
+        "",
+        true};
     const PairedTimes times = time_in_turn(host, shell, rounds);
-    print_line(table, {label, median(times.first), median(times.second)});
+    print_line(table, {large_label, median(times.first), median(times.second), false,
+                       median(times.ratios)});
+    print_line(table, {"  the same, peak resident set", median(times.first_peak),
+                       median(times.second_peak), true});
+  }
+
+  // The memory that one large session creation leaves in the headless host once answered.
+  const int largest_creation = sizes.create_cards.back();
+  const std::string kept_label = "create_study_session, " + count_text(largest_creation) +
+                                 " cards, headless host: resident set after, vs before";
+  if (options.wants(kept_label)) {
+    const fs::path folder = options.fast / "create-kept";
+    make_empty_database(folder);
+    const int note = add_card_note(folder, largest_creation);
+    const ProcessCommand host{{options.headless_host}, {"XDG_DATA_HOME=" + folder.string()}, ""};
+    const ResidentSets sets = resident_around_request(
+        host, "{\"id\":1,\"cmd\":\"session_select\",\"args\":{}}",
+        "{\"id\":2,\"cmd\":\"create_study_session\",\"args\":{\"id\":" + std::to_string(note) +
+            "}}");
+    print_line(table, {kept_label, sets.after, sets.before, true});
   }
   benchmark::Shutdown();
   return 0;

@@ -45,11 +45,12 @@ void bind_text(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+const std::string paragraph =
+    "Remember the \"quoted\" words,\tthe tabs and the caf\xc3\xa9 on the corner; a line "
+    "that holds a back\\slash and ends here.\n";
+
 std::string plain_note_text(int number) {
   std::string text = "# Note " + std::to_string(number) + "\n\n";
-  const std::string paragraph =
-      "Remember the \"quoted\" words,\tthe tabs and the caf\xc3\xa9 on the corner; a line "
-      "that holds a back\\slash and ends here.\n";
   while (text.size() < 960) text += paragraph;
   text += "\n- [ ] done\n";
   return text;
@@ -100,6 +101,28 @@ void add_plain_notes(const std::filesystem::path& data_folder, int count) {
   }
   sqlite3_finalize(insert);
   db.run("COMMIT");
+}
+
+std::string study_note_text(std::size_t bytes) {
+  std::string text = "# Study note\n\n";
+  for (int section = 1; text.size() < bytes; ++section) {
+    const std::string n = std::to_string(section);
+    text += "## Section " + n +
+            "\n\nA paragraph with *emphasis*, `code` and a [link](https://example.org/" + n +
+            ") that runs\nover two lines of prose about topic " + n + ".\n\n";
+    text += "- first point\n- second point with more words\n  - a nested point\n1. one\n2. two\n\n";
+    text += "> A quoted remark " + n + ",\n> on two lines.\n\n";
+    text += "```go\nfunc f" + n + "() int {\n\treturn " + n + "\n}\n```\n\n";
+    text += "```toml\n";
+    for (int card = 1; card <= 3; ++card) {
+      const std::string id = n + "." + std::to_string(card);
+      text += "[[card]]\ntitle = \"Question " + id + "\"\nhint = \"Hint " + id +
+              "\"\ndescription = \"Answer " + id +
+              "\"\nexample = \"\"\"\nline one\n\tline two\"\"\"\n";
+    }
+    text += "```\n\n";
+  }
+  return text;
 }
 
 std::string card_note_text(int card_count) {
@@ -161,6 +184,40 @@ int add_study_session(const std::filesystem::path& data_folder, int card_count) 
   sqlite3_finalize(insert);
   db.run("COMMIT");
   return session_id;
+}
+
+int add_finish_session(const std::filesystem::path& data_folder, int card_count, bool deck_bag) {
+  Connection db(database_file(data_folder));
+  db.run("BEGIN");
+  db.run(
+      "INSERT INTO study_sessions (title, session_count, bag_size, created_at, latest_run) "
+      "VALUES ('Deck - 2024-09-01 08:00:00', 4, 3, '2024-09-01 08:00:00', "
+      "'2024-09-08 08:00:00')");
+  const int session_id = db.last_id();
+  sqlite3_stmt* insert = db.prepare(
+      "INSERT INTO cards (session_id, title, hint, description, example, learn_status, "
+      "session_count) VALUES (?, ?, ?, ?, ?, ?, 4)");
+  for (int i = 0; i < card_count; ++i) {
+    const std::string n = std::to_string(i + 1);
+    sqlite3_bind_int(insert, 1, session_id);
+    bind_text(insert, 2, "Question " + n + ": what is \"this\"?");
+    bind_text(insert, 3, "Think of number " + n);
+    bind_text(insert, 4, "The answer to question " + n + " is caf\xc3\xa9.");
+    bind_text(insert, 5, "An example line for card " + n);
+    // Run 5 is due for a card of run 4 rated "LowConfidence" (4 + 1), not for a learned one.
+    bind_text(insert, 6, !deck_bag && i < 10 ? "LowConfidence" : "Learned");
+    db.step_done(insert);
+  }
+  sqlite3_finalize(insert);
+  db.run("COMMIT");
+  return session_id;
+}
+
+std::string large_note_text(std::size_t bytes) {
+  std::string text = "# A long note\n\n";
+  text.reserve(bytes + paragraph.size());
+  while (text.size() < bytes) text += paragraph;
+  return text;
 }
 
 }  // namespace ornifen::bench

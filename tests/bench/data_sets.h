@@ -3,6 +3,7 @@
 // is a data folder of its own (<folder>/com.ornifen.dev/db.sqlite).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -24,7 +25,20 @@ int add_card_note(const std::filesystem::path& data_folder, int card_count);
 // One study session with `card_count` cards of mixed learn status and run counts; yields its id.
 int add_study_session(const std::filesystem::path& data_folder, int card_count);
 
+// A study note of about `bytes` bytes: sections of headings, prose, lists, a block quote, a
+// code block in another language (with tabs), and one card block of three cards each.
+std::string study_note_text(std::size_t bytes);
+
 // The text of a note that holds `card_count` cards.
 std::string card_note_text(int card_count);
+
+// A study session of `card_count` cards whose next run (run 5, bag size 3) finds either no
+// card due, so that the bag is every card, or (`deck_bag` false) the first ten cards due, so
+// that three go into the bag and seven are postponed. Yields its id.
+int add_finish_session(const std::filesystem::path& data_folder, int card_count, bool deck_bag);
+
+// A Markdown text of about `bytes` bytes: paragraphs with quotes, tabs, back slashes and
+// non-ASCII text.
+std::string large_note_text(std::size_t bytes);
 
 }  // namespace ornifen::bench

@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
-# The memory case of scripts/bench: the resident set of the window program's own process,
-# idle, showing every note of a data folder, beside WebKitGTK's MiniBrowser (its own process)
-# showing the same page with the same notes through a stand-in bridge. Both run under Xvfb;
-# a figure is taken once the process has held still for three seconds.
+# The memory case of scripts/bench: the memory of the window program's whole process tree (the
+# program, its web process and its network process), idle, showing every note of a data
+# folder, beside WebKitGTK's MiniBrowser's whole tree showing the same page with the same
+# notes through a stand-in bridge. Both run under Xvfb. A tree's figure is the sum of its
+# processes' proportional sets (a page shared by several processes counts once in all), taken
+# once the sum has held still for three seconds.
 #   idle_memory.sh PROGRAM HEADLESS_HOST DATA_FOLDER PAGE_DIR WORK_DIR SETTLE_SECONDS
 set -euo pipefail
 program_path=$1 headless_host=$2 notes_folder=$3 page_dir=$4 work=$5 settle_limit=$6
 note_count="${notes_folder##*-}"
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }
+# The process $1 and all its descendants.
+tree_pids() {
+  local child
+  echo "$1"
+  for child in $(pgrep -P "$1"); do tree_pids "$child"; done
+}
+# Ends the process tree of $1, children first.
+end_tree() {
+  local tree
+  tree=$(tree_pids "$1" | tac)
+  for pid in $tree; do kill "$pid" 2>/dev/null || true; done
+}
 trap cleanup EXIT
 if ! command -v Xvfb >/dev/null; then
   echo "memory case skipped: no Xvfb"
@@ -16,12 +30,28 @@ if ! command -v Xvfb >/dev/null; then
 fi
 mkdir -p "$work"
 
-# Prints the resident set in bytes of process $1 once it has held still for three seconds.
-settled_rss() {
-  local pid=$1 last=0 still=0 rss
+# The sum in kB of the proportional sets of the process tree of $1, and its process count.
+tree_pss() {
+  local total=0 count=0 kb pid
+  for pid in $(tree_pids "$1"); do
+    kb=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null) || continue
+    [[ -n "$kb" ]] || continue
+    total=$((total + kb))
+    count=$((count + 1))
+  done
+  echo "$total $count"
+}
+
+# Prints the memory in bytes of the process tree of $1 and its process count, once the sum
+# has held still for three seconds.
+settled_tree() {
+  local pid=$1 last=0 still=0 rss count=0 sample
   for ((i = 0; i < settle_limit * 2; i++)); do
     sleep 0.5
-    rss=$(awk '/^VmRSS:/ {print $2}' "/proc/$pid/status" 2>/dev/null) || break
+    [[ -d "/proc/$pid" ]] || break
+    sample=$(tree_pss "$pid")
+    rss=${sample% *}
+    count=${sample#* }
     if ((rss > 0 && (rss > last ? rss - last : last - rss) * 200 < rss)); then
       still=$((still + 1))
     else
@@ -30,7 +60,7 @@ settled_rss() {
     last=$rss
     ((still >= 6)) && break
   done
-  echo $((last * 1024))
+  echo "$((last * 1024)) $count"
 }
 
 display=""
@@ -50,14 +80,14 @@ env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME HOME="$home" DISPLAY="
   "$program_path" >/dev/null 2>&1 &
 program=$!
 pids+=("$program")
-program_rss=$(settled_rss "$program")
-kill "$program" 2>/dev/null || true
+program_tree=$(settled_tree "$program")
+end_tree "$program"
 
 minibrowser=""
 for candidate in /usr/lib/*/webkit2gtk-4.1/MiniBrowser /usr/libexec/webkit2gtk-4.1/MiniBrowser; do
   [[ -x "$candidate" ]] && minibrowser="$candidate" && break
 done
-browser_rss=0
+browser_tree="0 0"
 if [[ -n "$minibrowser" ]]; then
   # The same page over HTTP, with a stand-in bridge that answers the note list with the
   # headless host's reply for the same data folder.
@@ -88,13 +118,14 @@ JS
     >/dev/null 2>&1 &
   browser=$!
   pids+=("$browser")
-  browser_rss=$(settled_rss "$browser")
-  kill "$browser" 2>/dev/null || true
+  browser_tree=$(settled_tree "$browser")
+  end_tree "$browser"
 fi
-python3 - "$note_count" "$program_rss" "$browser_rss" <<'PY'
+python3 - "$note_count" $program_tree $browser_tree <<'PY'
 import sys
-count, ours, ref = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
-label = f"idle program, {int(count):,} notes shown: resident set, vs MiniBrowser's own process"
+count, ours, ours_count, ref, ref_count = sys.argv[1], *map(int, sys.argv[2:6])
+label = (f"idle program, {int(count):,} notes shown: process tree ({ours_count}), "
+         f"vs MiniBrowser's ({ref_count})")
 if ref:
     print(f"{label:<76} {ours / 1e6:9.1f} MB {ref / 1e6:9.1f} MB {ours / ref:7.2f}")
 else:

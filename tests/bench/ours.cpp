@@ -53,9 +53,36 @@ std::string ProgramDatabase::start_study_session_reply(int id) {
   return reply_text(commands::make_reply<commands::ReplyForm::Object>(std::move(result)));
 }
 
+std::string ProgramDatabase::note_insert_reply(const std::string& title) {
+  models::Note note;
+  note.title = title;
+  note.text = "# A short note";
+  note.date = "2024-09-01T08:00:00.000Z";
+  note.language = "markdown";
+  note.updated_at = note.date;
+  note.created_at = note.date;
+  auto result = run(runtime_, models::note_insert(*pool_, std::move(note)));
+  return reply_text(commands::make_reply<commands::ReplyForm::IdText>(std::move(result)));
+}
+
 bool ProgramDatabase::create_study_session(int note_id) {
   auto result = run(runtime_, models::create_study_session(*pool_, note_id));
   return result && *result;
+}
+
+models::StudySession ProgramDatabase::started_run(int id) {
+  auto session =
+      models::study_session_from_json(nlohmann::json::parse(start_study_session_reply(id)));
+  if (!session) throw std::runtime_error("bench: " + session.error().text);
+  return std::move(session).value();
+}
+
+bool ProgramDatabase::finish_study_session(models::StudySession session) {
+  return run(runtime_, models::finish_study_session(*pool_, std::move(session))).ok();
+}
+
+bool ProgramDatabase::note_insert(models::Note note) {
+  return run(runtime_, models::note_insert(*pool_, std::move(note))).ok();
 }
 
 std::string script_bundle_key() {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "crud/models/note/note.h"
+#include "crud/models/session/study_session.h"
 #include "database/pool.h"
 
 namespace ornifen::bench {
@@ -24,8 +26,16 @@ class ProgramDatabase {
   std::string note_select_reply();
   // The reply of start_study_session as the bridge writes it.
   std::string start_study_session_reply(int id);
+  // The reply of note_insert of a small note with `title`: the new id.
+  std::string note_insert_reply(const std::string& title);
   // Whether create_study_session made a session.
   bool create_study_session(int note_id);
+  // The run that start_study_session prepares, read back from its reply as the page reads it.
+  models::StudySession started_run(int id);
+  // Whether finish_study_session stored the run.
+  bool finish_study_session(models::StudySession session);
+  // Whether note_insert stored the note.
+  bool note_insert(models::Note note);
 
  private:
   asio::thread_pool runtime_;

@@ -1,13 +1,14 @@
 #include "references.h"
 
 #include <brotli/decode.h>
-#include <md4c.h>
 #include <sqlite3.h>
 
 #include <toml++/toml.h>
 #include <memory>
 #include <stdexcept>
 #include <vector>
+
+#include "crud/models/session/markdown_code_blocks.h"
 
 namespace ornifen::bench {
 namespace {
@@ -116,38 +117,52 @@ void card_object(std::string& out, sqlite3_stmt* c) {
   out += '}';
 }
 
-struct BlockCollector {
-  bool in_toml = false;
-  std::string current;
+// The card blocks' texts as the program's own block walk delivers them, kept plainly.
+class CardBlockTexts final : public models::CodeBlockVisitor {
+ public:
   std::vector<std::string> blocks;
+  void on_code_block_start(const models::CodeBlockStart& start) override {
+    in_toml_ = start.fenced && start.info == "toml";
+  }
+  void on_code_text(std::string_view text) override {
+    if (in_toml_) current_.append(text);
+  }
+  bool on_code_block_end() override {
+    if (in_toml_) blocks.push_back(std::move(current_));
+    current_.clear();
+    in_toml_ = false;
+    return true;
+  }
+
+ private:
+  bool in_toml_ = false;
+  std::string current_;
 };
 
-int enter_block(MD_BLOCKTYPE type, void* detail, void* data) {
-  auto* collector = static_cast<BlockCollector*>(data);
-  if (type == MD_BLOCK_CODE) {
-    const auto* code = static_cast<MD_BLOCK_CODE_DETAIL*>(detail);
-    collector->in_toml =
-        code->fence_char != 0 && std::string_view(code->info.text, code->info.size) == "toml";
-  }
-  return 0;
+std::vector<std::string> card_blocks(std::string_view markdown) {
+  CardBlockTexts texts;
+  models::visit_code_blocks(markdown, texts);
+  return std::move(texts.blocks);
 }
 
-int leave_block(MD_BLOCKTYPE type, void*, void* data) {
-  auto* collector = static_cast<BlockCollector*>(data);
-  if (type == MD_BLOCK_CODE && collector->in_toml) {
-    collector->blocks.push_back(std::move(collector->current));
-    collector->current.clear();
-    collector->in_toml = false;
+struct Card {
+  std::string title, hint, description, example;
+};
+
+std::vector<Card> read_cards(const std::vector<std::string>& blocks) {
+  std::vector<Card> parsed;
+  for (const std::string& block : blocks) {
+    toml::table table = toml::parse(block);
+    if (const toml::array* list = table["card"].as_array()) {
+      for (const toml::node& node : *list) {
+        const toml::table& card = *node.as_table();
+        parsed.push_back(
+            {card["title"].value_or(std::string()), card["hint"].value_or(std::string()),
+             card["description"].value_or(std::string()), card["example"].value_or(std::string())});
+      }
+    }
   }
-  return 0;
-}
-
-int span(MD_SPANTYPE, void*, void*) { return 0; }
-
-int text(MD_TEXTTYPE, const MD_CHAR* text, MD_SIZE size, void* data) {
-  auto* collector = static_cast<BlockCollector*>(data);
-  if (collector->in_toml) collector->current.append(text, size);
-  return 0;
+  return parsed;
 }
 
 }  // namespace
@@ -230,6 +245,44 @@ std::string raw_session_object(RawDatabase& db, int id) {
   return out;
 }
 
+RawNoteInsert::RawNoteInsert(RawDatabase& db)
+    : db_(db.handle()), log_(std::string(sqlite3_db_filename(db_, "main")) + "-wal") {
+  if (sqlite3_prepare_v3(db_,
+                         "INSERT INTO note (title, text, date, favorite, labels, language, "
+                         "updated_at, created_at)\n         VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                         -1, SQLITE_PREPARE_PERSISTENT, &insert_, nullptr) != SQLITE_OK) {
+    fail(db_, "prepare the note insert");
+  }
+}
+
+RawNoteInsert::~RawNoteInsert() { sqlite3_finalize(insert_); }
+
+std::int64_t RawNoteInsert::operator()(const std::string& title) {
+  static constexpr std::string_view date = "2024-09-01T08:00:00.000Z";
+  const auto bind = [&](int at, std::string_view text) {
+    sqlite3_bind_text(insert_, at, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  };
+  bind(1, title);
+  bind(2, "# A short note");
+  bind(3, date);
+  sqlite3_bind_int(insert_, 4, 0);
+  bind(5, "");
+  bind(6, "markdown");
+  bind(7, date);
+  bind(8, date);
+  if (sqlite3_step(insert_) != SQLITE_DONE) fail(db_, "note insert");
+  sqlite3_reset(insert_);
+  return sqlite3_last_insert_rowid(db_);
+}
+
+std::int64_t RawNoteInsert::checked(const std::string& title) {
+  int moved = 0;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_HAS_MOVED, &moved);
+  std::error_code error;
+  if (moved != 0 || !std::filesystem::exists(log_, error)) fail(db_, "the file moved");
+  return (*this)(title);
+}
+
 std::size_t floor_create_session(RawDatabase& db, int note_id) {
   Prepared note(db.handle(), "SELECT * FROM note WHERE id = ?");
   sqlite3_bind_int(note.get(), 1, note_id);
@@ -238,32 +291,7 @@ std::size_t floor_create_session(RawDatabase& db, int note_id) {
   const std::string markdown(reinterpret_cast<const char*>(sqlite3_column_text(note.get(), 2)),
                              static_cast<std::size_t>(sqlite3_column_bytes(note.get(), 2)));
 
-  BlockCollector collector;
-  MD_PARSER parser{};
-  parser.flags =
-      MD_FLAG_TABLES | MD_FLAG_STRIKETHROUGH | MD_FLAG_TASKLISTS | MD_FLAG_LATEXMATHSPANS;
-  parser.enter_block = enter_block;
-  parser.leave_block = leave_block;
-  parser.enter_span = span;
-  parser.leave_span = span;
-  parser.text = text;
-  md_parse(markdown.data(), static_cast<MD_SIZE>(markdown.size()), &parser, &collector);
-
-  struct Card {
-    std::string title, hint, description, example;
-  };
-  std::vector<Card> parsed;
-  for (const std::string& block : collector.blocks) {
-    toml::table table = toml::parse(block);
-    if (const toml::array* list = table["card"].as_array()) {
-      for (const toml::node& node : *list) {
-        const toml::table& card = *node.as_table();
-        parsed.push_back(
-            {card["title"].value_or(std::string()), card["hint"].value_or(std::string()),
-             card["description"].value_or(std::string()), card["example"].value_or(std::string())});
-      }
-    }
-  }
+  const std::vector<Card> parsed = read_cards(card_blocks(markdown));
 
   exec(db.handle(), "BEGIN IMMEDIATE");
   Prepared session(db.handle(), "INSERT INTO study_sessions (title) VALUES (?) RETURNING *");
@@ -291,6 +319,43 @@ std::size_t floor_create_session(RawDatabase& db, int note_id) {
   }
   exec(db.handle(), "COMMIT");
   return parsed.size();
+}
+
+void raw_finish_run(RawDatabase& db, const RunUpdates& updates) {
+  exec(db.handle(), "BEGIN IMMEDIATE");
+  Prepared session(db.handle(),
+                   "UPDATE study_sessions set latest_run = ?, session_count = ? WHERE id = ?");
+  sqlite3_bind_text(session.get(), 1, updates.latest_run.data(),
+                    static_cast<int>(updates.latest_run.size()), SQLITE_STATIC);
+  sqlite3_bind_int64(session.get(), 2, updates.session_count);
+  sqlite3_bind_int64(session.get(), 3, updates.id);
+  session.done();
+  Prepared card(db.handle(), "UPDATE cards set session_count = ?, learn_status = ? WHERE id = ?");
+  for (const CardUpdate& update : updates.cards) {
+    sqlite3_bind_int64(card.get(), 1, update.session_count);
+    sqlite3_bind_text(card.get(), 2, update.learn_status.data(),
+                      static_cast<int>(update.learn_status.size()), SQLITE_STATIC);
+    sqlite3_bind_int64(card.get(), 3, update.id);
+    card.done();
+  }
+  exec(db.handle(), "COMMIT");
+}
+
+std::int64_t raw_note_insert(RawDatabase& db, const std::string& title, const std::string& text) {
+  Prepared insert(db.handle(),
+                  "INSERT INTO note (title, text, date, favorite, labels, language, updated_at, "
+                  "created_at) VALUES (?, ?, '2024-09-01T08:00:00.000Z', 0, '', 'markdown', "
+                  "'2024-09-01T08:00:00.000Z', '2024-09-01T08:00:00.000Z')");
+  sqlite3_bind_text(insert.get(), 1, title.data(), static_cast<int>(title.size()), SQLITE_STATIC);
+  sqlite3_bind_text(insert.get(), 2, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+  insert.done();
+  return sqlite3_last_insert_rowid(db.handle());
+}
+
+void delete_all_notes(RawDatabase& db) { exec(db.handle(), "DELETE FROM note"); }
+
+std::size_t floor_extract_cards(std::string_view markdown) {
+  return read_cards(card_blocks(markdown)).size();
 }
 
 std::size_t brotli_decoded_size(std::string_view stored) {

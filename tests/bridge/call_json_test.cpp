@@ -34,10 +34,24 @@ TEST(CallJson, BracketsInsideStringsDoNotCount) {
   // An escaped quote does not end the string, so the brackets after it are text too.
   EXPECT_TRUE(nesting_within_limit(R"(["\" )" + std::string(1000, '[') + "\"]"));
   EXPECT_FALSE(nesting_within_limit(R"(["\\" )" + std::string(1000, '[') + "\"]"));
+  EXPECT_TRUE(nesting_within_limit(R"(["\\\" )" + std::string(1000, '[') + "\"]"));
+  EXPECT_FALSE(nesting_within_limit(R"(["a\\\\" )" + std::string(1000, '[') + "\"]"));
+}
+
+TEST(CallJson, ValuesAreThoseOfTheJsonParser) {
+  for (const char* text :
+       {R"({"id":1,"cmd":"note_insert","args":{"note":{"text":"a\"b\\c\n\u00e9\ud83d\ude00"}}})",
+        R"({"a":1,"a":[2,{"b":null}],"c":-3,"d":1.5e3,"e":18446744073709551615,"f":true})",
+        R"([[],{},"",0,-0.0,false])", R"("text")", " 7 ", R"({"k":{"k":{"k":[1,[2,[3]]]}}})"}) {
+    auto value = parse_call_json(text);
+    ASSERT_TRUE(value) << text;
+    EXPECT_EQ(*value, Json::parse(text)) << text;
+    EXPECT_EQ(value->dump(), Json::parse(text).dump()) << text;
+  }
 }
 
 TEST(CallJson, TextThatIsNotJsonGivesNothing) {
-  for (const char* text : {"", "{", "[1,]", "{\"a\":1", "\"open", "]]]]", "nul"}) {
+  for (const char* text : {"", "{", "[1,]", "{\"a\":1", "\"open", "]]]]", "nul", "{} {}"}) {
     EXPECT_FALSE(parse_call_json(text)) << text;
   }
   EXPECT_EQ(*parse_call_json(R"({"cmd":"x","args":{"id":1}})"),

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "database/statement_faults.h"
 #include "test_database.h"
@@ -253,7 +254,7 @@ TEST(Pool, EveryAcquirerIsAnsweredWhenNewConnectionsFailToOpen) {
   auto pool = connect_pool(folder.path() / "db.sqlite");
   // The settings of the nine connections opened first fail; the acquirer that each of them
   // was for gets that failure, and a connection is opened for the next one in the queue.
-  plan_statement_faults(1, 5, 9);
+  plan_statement_fault({.sql = "PRAGMA auto_vacuum", .result_code = 5, .count = 9});
   constexpr int kAcquirers = 20;
   // Shared with the calls, so that a call that is never answered outlives a failed test.
   struct Answers {
@@ -292,6 +293,34 @@ TEST(Pool, EveryAcquirerIsAnsweredWhenNewConnectionsFailToOpen) {
   EXPECT_EQ(testing::sql(pool, "SELECT 1 AS one").rows.size(), 1u);
 }
 
+TEST(Pool, AFailedOpenGivesItsPlaceBack) {
+  TestFolder folder;
+  auto pool = connect_pool(folder.path() / "db.sqlite", std::chrono::seconds(5));
+  auto outcome = run_sync([](DatabasePool pool) -> asio::awaitable<std::string> {
+    auto first = co_await pool.acquire();
+    if (!first) co_return first.error().text;
+    // With the first connection lent, nine acquirers in turn each have a new one opened for
+    // them, and each open fails.
+    plan_statement_fault({.sql = "PRAGMA auto_vacuum", .result_code = 5, .count = 9});
+    for (int i = 0; i < 9; ++i) {
+      auto failed = co_await pool.acquire();
+      if (failed) co_return "open " + std::to_string(i + 1) + " did not fail";
+    }
+    clear_statement_faults();
+    // All ten places are free again besides the first connection's.
+    std::vector<PooledConnection> leases;
+    for (int i = 0; i < 9; ++i) {
+      auto lease = co_await pool.acquire();
+      if (!lease) co_return "acquire " + std::to_string(i + 1) + ": " + lease.error().text;
+      leases.push_back(std::move(lease).value());
+    }
+    co_return "held " + std::to_string(leases.size() + 1) + " of " +
+        std::to_string(pool.open_connections());
+  }(pool));
+  clear_statement_faults();
+  EXPECT_EQ(outcome, "held 10 of 10");
+}
+
 TEST(Pool, ATransactionKeepsAllOfItsWorkOrNothing) {
   TestFolder folder;
   auto pool = connect_pool(folder.path() / "db.sqlite");
@@ -310,28 +339,26 @@ TEST(Pool, ATransactionKeepsAllOfItsWorkOrNothing) {
     }
     return values;
   };
-  // Steps of one transaction: BEGIN, the two inserts, COMMIT, and the ROLLBACK after a failure.
-  struct Fault {
-    std::uint64_t step;
-    int code;
-    std::uint64_t steps = 1;
-  };
-  const Fault faults[] = {
-      {1, 5},      // the begin finds the file locked
-      {3, 10},     // the second insert meets an I/O error
-      {4, 13},     // the commit finds the disk full
-      {3, 10, 2},  // and the rollback fails too: the connection is closed, not lent again
-  };
-  for (const Fault& fault : faults) {
-    plan_statement_faults(fault.step, fault.code, fault.steps);
+  // The failure each plan makes is that of its first fault.
+  const std::vector<StatementFault> plans[] = {
+      {{.sql = "BEGIN IMMEDIATE", .result_code = 5}},           // the file is locked
+      {{.sql = "INSERT INTO t", .result_code = 10, .nth = 2}},  // the second insert fails
+      {{.sql = "COMMIT", .result_code = 13}},                   // the disk is full
+      {{.sql = "INSERT INTO t", .result_code = 10, .nth = 2},   // and the rollback fails
+       {.sql = "ROLLBACK", .result_code = 10}},                 // too: the connection is
+  };                                                            // closed, not lent again
+  for (const auto& plan : plans) {
+    for (const StatementFault& fault : plan) plan_statement_fault(fault);
     auto failed = run_sync(pool.run_transaction(two_inserts));
     clear_statement_faults();
-    ASSERT_FALSE(failed.ok()) << fault.step;
-    EXPECT_EQ(failed.error().text.rfind(
-                  "error returned from database: (code: " + std::to_string(fault.code) + ") ", 0),
+    const std::string& first = plan.front().sql;
+    ASSERT_FALSE(failed.ok()) << first;
+    EXPECT_EQ(failed.error().text.rfind("error returned from database: (code: " +
+                                            std::to_string(plan.front().result_code) + ") ",
+                                        0),
               0u)
         << failed.error().text;
-    EXPECT_EQ(stored(), std::vector<std::string>{}) << fault.step;
+    EXPECT_EQ(stored(), std::vector<std::string>{}) << first;
   }
   auto done = run_sync(pool.run_transaction(two_inserts));
   ASSERT_TRUE(done.ok()) << done.error().text;
@@ -416,7 +443,7 @@ TEST(Pool, RowsAreVisitedInPlaceAndAFailedVisitEndsTheStatement) {
 
   // A failing step fails the statement before any visit.
   seen.clear();
-  plan_statement_faults(1, 10);
+  plan_statement_fault({.sql = select.sql, .result_code = 10});
   auto failed = run_sync(pool.run_batch(
       [&](StatementRunner& db) -> Result<void> { return db.visit_rows(select, all); }));
   clear_statement_faults();

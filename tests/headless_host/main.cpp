@@ -27,19 +27,29 @@ DatabasePool set_up(asio::thread_pool& runtime) {
   return *pool.get();
 }
 
+constexpr std::size_t kKeptLineBytes = std::size_t{1} << 20;
+
 }  // namespace
 
 int main() {
   // Started like the program: possibly without standard streams, lines ending in "\n".
   ornifen::platform::attach_missing_standard_streams();
   ornifen::platform::write_line_ends_unchanged();
+  // Requests are read through a buffer of the C++ stream's own: kept in step with C's streams,
+  // it would take a library call for every character, and a request that stores a long note
+  // is tens of megabytes. Nothing here writes through the C++ streams.
+  std::ios::sync_with_stdio(false);
   // The set-up is one task that awaits the database: one thread serves it.
   asio::thread_pool startup_runtime(1);
   DatabasePool pool = set_up(startup_runtime);
 
   ornifen::headless::CommandLineServer server(std::move(pool));
   std::string line;
-  while (std::getline(std::cin, line)) server.serve(line);
+  while (std::getline(std::cin, line)) {
+    server.serve(line);
+    // A long request's text is not kept while its command runs and the host waits for more.
+    if (line.capacity() > kKeptLineBytes) std::string().swap(line);
+  }
   server.wait_until_answered();
   return 0;
 }

@@ -4,13 +4,15 @@
 
 #include <string_view>
 
+#include "host/app_origin.h"
+
 namespace ornifen::host {
 namespace {
 
 struct Target {
   std::string_view uri;
-  bool as_top_document;
-  bool before_frame_is_known;
+  bool in_main_frame;
+  bool in_unnamed_frame;
 };
 
 TEST(NavigationPolicy, OnlyOwnPagesBecomeTheTopDocumentAndNoDocumentWithoutAResponseLoads) {
@@ -33,8 +35,8 @@ TEST(NavigationPolicy, OnlyOwnPagesBecomeTheTopDocumentAndNoDocumentWithoutAResp
       {"", false, false},
   };
   for (const Target& target : targets) {
-    EXPECT_EQ(allowed_as_top_document(target.uri), target.as_top_document) << target.uri;
-    EXPECT_EQ(allowed_before_frame_is_known(target.uri), target.before_frame_is_known)
+    EXPECT_EQ(may_show_in_main_frame(target.uri, kAppOrigin), target.in_main_frame) << target.uri;
+    EXPECT_EQ(may_start_in_unnamed_frame(target.uri, kAppOrigin), target.in_unnamed_frame)
         << target.uri;
   }
 }

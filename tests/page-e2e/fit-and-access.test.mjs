@@ -72,6 +72,29 @@ function cutOff(page, root) {
   });
 }
 
+/**
+ * The controls under `root` whose text (or any part of it) does not fit in the room it has. The
+ * note list's entries are left out: they cut a note's text after two lines by design.
+ */
+function cutText(page, root) {
+  return page.locator(root).evaluate((element) =>
+    [...element.querySelectorAll("button, [role='combobox'], [role='tab'], [role='menuitem'], label")]
+      .filter((control) => control.getClientRects().length > 0 && !control.closest("[data-radix-scroll-area-viewport]"))
+      .filter((control) =>
+        // Text that runs out sideways is cut or overlaps its neighbour; a glyph that reaches
+        // above or below a tight line only counts where the part clips it. Text meant for
+        // screen readers alone is clipped to nothing on purpose.
+        [control, ...control.querySelectorAll(":not(.sr-only)")].some(
+          (part) =>
+            part.getClientRects().length > 0 &&
+            (part.scrollWidth > part.clientWidth + 0.5 ||
+              (getComputedStyle(part).overflowY !== "visible" && part.scrollHeight > part.clientHeight + 0.5)),
+        ),
+      )
+      .map((control) => control.getAttribute("aria-label") || control.textContent.trim()),
+  );
+}
+
 const entryOf = (page, title) => page.locator("button", { has: page.locator(".font-semibold", { hasText: title }) });
 
 async function startReview(page, sessionTitle) {
@@ -156,6 +179,86 @@ describe("the page in its window", () => {
     });
     assert.equal(card, true, "the card lies inside the panel");
     await page.screenshot({ path: outputPath("study-view-800.png") });
+    await page.close();
+  });
+});
+
+describe("the page at 800 × 600 and wider", () => {
+  const viewports = [
+    { width: 800, height: 600 },
+    { width: 1024, height: 768 },
+    { width: 1300, height: 900 },
+  ];
+
+  it("cuts no control's text in the editor, whatever language it shows", async () => {
+    for (const viewport of viewports) {
+      const page = await openPage("/", viewport);
+      await entryOf(page, studyNote.title).click();
+      await page.locator(".note-editor .view-lines").waitFor();
+      const editorArea = ".note-editor-wrapper >> xpath=..";
+      assert.deepEqual(await cutText(page, editorArea), [], `${viewport.width}: markdown`);
+      const language = page.getByRole("combobox", { name: "Language" });
+      for (const longest of ["coffeescript", "objective-c", "markdown"]) {
+        await language.click();
+        await page.getByRole("option", { name: longest, exact: true }).click();
+        await eventually(async () => assert.equal((await language.innerText()).trim(), longest));
+        assert.deepEqual(await cutText(page, editorArea), [], `${viewport.width}: ${longest}`);
+      }
+      assert.deepEqual(await cutText(page, "[data-panel]:first-of-type"), [], `${viewport.width}: left panel`);
+      if (viewport.width === 800) await page.screenshot({ path: outputPath("editor-language-800.png") });
+      if (viewport.width >= 1024) {
+        await page.getByRole("button", { name: "Editor settings" }).click();
+        await page.getByRole("dialog").getByRole("heading", { name: "Editor settings" }).waitFor();
+        assert.deepEqual(await cutText(page, "[role='dialog']"), [], `${viewport.width}: editor settings`);
+      }
+      await page.close();
+    }
+  });
+
+  it("cuts no control's text on the study sessions page", async () => {
+    for (const viewport of viewports) {
+      const page = await openPage("/sessions", viewport);
+      await entryOf(page, studySession.title).click();
+      await page.getByRole("button", { name: `Start Session - ${studySession.id}` }).waitFor();
+      assert.deepEqual(await cutText(page, "main"), [], `${viewport.width}`);
+      await page.close();
+    }
+  });
+
+  it("keeps End Session at the right end of the study view's control row, and cuts no control's text", async () => {
+    const page = await openPage("/sessions");
+    await startReview(page, studySession.title);
+    for (const viewport of [...viewports, { width: 640, height: 600 }, { width: 480, height: 600 }]) {
+      await page.setViewportSize(viewport);
+      await eventually(async () => {
+        const row = await page.getByTestId("study-controls").evaluate((controls) => {
+          const box = controls.getBoundingClientRect();
+          const padding = parseFloat(getComputedStyle(controls).paddingRight);
+          const end = [...controls.querySelectorAll("button")].find((button) => button.textContent === "End Session").getBoundingClientRect();
+          return { atRightEnd: Math.abs(end.right - (box.right - padding)) <= 1, width: box.width };
+        });
+        assert.equal(row.atRightEnd, true, `${viewport.width}: ${JSON.stringify(row)}`);
+      });
+      if (viewport.width >= 800) {
+        assert.deepEqual(await cutText(page, "[data-testid='study-controls'] >> xpath=.."), [], `${viewport.width}`);
+        assert.deepEqual(await cutOff(page, "[data-testid='study-controls']"), [], `${viewport.width}`);
+      }
+      if (viewport.width === 800) await page.screenshot({ path: outputPath("study-controls-800.png") });
+    }
+    await page.close();
+  });
+
+  it("shows the menubar's shortcut hints with Ctrl, the modifier of Linux and Windows", async () => {
+    const page = await openPage("/");
+    await page.getByRole("menuitem", { name: "Notes" }).click();
+    const newNote = page.getByRole("menuitem", { name: /^New Note/ });
+    await newNote.waitFor();
+    assert.equal((await newNote.innerText()).replace(/\s+/g, " ").trim(), "New Note Ctrl+N");
+    assert.doesNotMatch(await page.getByRole("menu").innerText(), /⌘/);
+    await page.keyboard.press("Escape");
+    await page.getByRole("menuitem", { name: "Ornifen" }).click();
+    const hints = await page.getByRole("menu").locator("span").allInnerTexts();
+    assert.deepEqual(hints.filter((hint) => /^(Ctrl\+|⌘)/.test(hint)), ["Ctrl+,", "Ctrl+H", "Ctrl+Q"]);
     await page.close();
   });
 });
@@ -263,6 +366,38 @@ describe("the page for a keyboard user", () => {
     assert.ok(seen.length >= 8, JSON.stringify(seen));
     assert.ok(seen.some((control) => control.name === "Ornifen"), JSON.stringify(seen));
     assert.deepEqual(seen.filter((control) => !control.ring), []);
+    await page.close();
+  });
+
+  it("keeps the focus on the card's next working control after the hint and each flip, and on the chosen page tab", async () => {
+    const page = await openPage("/sessions");
+    await startReview(page, studySession.title);
+    const focusedName = () => page.evaluate(() => (document.activeElement === document.body ? "the page" : document.activeElement.textContent.trim()));
+    const focusedFace = () => page.evaluate(() => document.activeElement.closest(".front, .back")?.className ?? "");
+    await page.getByRole("button", { name: "Hint - click to reveal" }).focus();
+    await page.keyboard.press("Enter");
+    await page.getByTestId("study-card").getByText("Hint", { exact: true }).waitFor();
+    await eventually(async () => assert.equal(await focusedName(), "FLIP"));
+    assert.equal(await focusedFace(), "front");
+    await page.keyboard.press("Enter");
+    await eventually(async () => assert.equal(await focusedFace(), "back"));
+    assert.equal(await focusedName(), "FLIP");
+    await page.keyboard.press("Space");
+    await eventually(async () => assert.equal(await focusedFace(), "front"));
+    assert.equal(await focusedName(), "FLIP");
+
+    // The page tabs: the page shown draws tabs of its own, and its chosen tab takes the focus.
+    await page.getByRole("tab", { name: "Notes" }).focus();
+    await page.keyboard.press("Enter");
+    await page.waitForURL(`${server.url}/notes`);
+    await page.getByPlaceholder("Search").waitFor();
+    await eventually(async () => assert.equal(await focusedName(), "Notes"));
+    await page.keyboard.press("ArrowRight");
+    await eventually(async () => assert.equal(await focusedName(), "Study Sessions"));
+    await page.keyboard.press("Enter");
+    await page.waitForURL(`${server.url}/sessions`);
+    await eventually(async () => assert.equal(await focusedName(), "Study Sessions"));
+    assert.equal(await page.getByRole("tab", { name: "Study Sessions" }).getAttribute("aria-selected"), "true");
     await page.close();
   });
 

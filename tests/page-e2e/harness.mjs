@@ -1,12 +1,12 @@
 // What the page's end-to-end tests run against: the built page served on 127.0.0.1, the
-// headless host on a fresh home folder answering every command, and Debian's Chromium with
-// a bridge object that forwards the page's calls to that host.
-import { spawn } from "node:child_process";
+// headless host on a fresh home folder answering every command, and Debian's Chromium running
+// the program's own bridge scripts, whose calls this server forwards to that host.
+import { execFileSync, spawn } from "node:child_process";
 import { createReadStream, mkdirSync, mkdtempSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve, sep } from "node:path";
+import { dirname, extname, join, normalize, resolve, sep } from "node:path";
 import { createInterface } from "node:readline";
 
 function required(name) {
@@ -17,6 +17,8 @@ function required(name) {
 
 export const settings = {
   host: required("ORNIFEN_HEADLESS_HOST"),
+  // Built beside the headless host: the tool that writes out the host's page scripts.
+  pageScripts: process.env.ORNIFEN_PAGE_SCRIPTS || join(dirname(required("ORNIFEN_HEADLESS_HOST")), "page-scripts"),
   pageDir: required("ORNIFEN_PAGE_DIR"),
   packagesDir: required("ORNIFEN_PAGE_PACKAGES"),
   outputDir: required("ORNIFEN_E2E_OUTPUT"),
@@ -51,55 +53,88 @@ function fileAt(root, urlPath) {
   }
 }
 
-/** Where the page's bridge posts its calls; the server hands each to the host of `bridgeTo`. */
+/** Where the stand-in for the web view's message handler posts each call the relay hands it. */
 const bridgePath = "/__ornifen__/invoke";
+/** Where a large reply body waits to be read once, as the program keeps it on its app scheme. */
+const pickupPath = "/__ornifen__/reply/";
 
 /** From this size on (bytes of the value's text) the program hands a reply over as its bytes. */
 const largeReply = 1 << 20;
 
 /**
  * Serves the built page; a path that names no file gets the page shell, as the program does.
- * The page's command calls come back as posts to `bridgePath`. Each is answered with the
- * host's reply value as the program's bridge hands it to the page: a text as the text itself,
- * any other value as JSON, and a header that says which (`x-ornifen-value`: "text" or
- * "json"); a failed command has the status 400. A list of thousands of notes travels as one
- * plain response, not through the browser driver. `x-ornifen-large` says whether the program
- * would hand the reply over as its bytes (1 MiB or more) rather than as a script value.
+ * The page's command calls come in as posts to `bridgePath`, holding the call's text exactly as
+ * the program's relay hands it to the web view's message handler; the server passes each to
+ * the host of `bridgeTo` and answers with what the program's handler would reply: the status
+ * (`x-ornifen-status`, 200 or 400) and the reply's value, a text as the text itself, any other
+ * value as JSON (`x-ornifen-body`: "text" or "json"). A value of 1 MiB or more waits instead at
+ * an address of its own that the answer names (`x-ornifen-body-at`), to be read once, as the
+ * program hands a large reply over. A list of thousands of notes travels as one plain response,
+ * not through the browser driver.
  */
 export async function servePage(pageDir) {
   const root = resolve(pageDir);
   const shell = join(root, "index.html");
   let host = null;
+  const pickups = new Map();
+  let lastPickup = 0;
+
+  const answerCall = (text, response) => {
+    let call;
+    try {
+      call = JSON.parse(text);
+    } catch {
+      call = null;
+    }
+    if (!call || typeof call.cmd !== "string") {
+      const body = Buffer.from("the command bridge received a malformed call", "utf8");
+      response.writeHead(200, { "x-ornifen-status": "400", "x-ornifen-body": "text", "content-length": String(body.length) });
+      response.end(body);
+      return;
+    }
+    const { record, line: replyLine } = host.request(call.cmd, call.args ?? {});
+    replyLine.then(
+      (line) => {
+        const reply = JSON.parse(line);
+        const failed = "err" in reply;
+        const value = failed ? reply.err : reply.ok;
+        const isText = typeof value === "string";
+        const body = Buffer.from(isText ? value : JSON.stringify(value), "utf8");
+        const headers = {
+          "x-ornifen-status": failed ? "400" : "200",
+          "x-ornifen-body": isText ? "text" : "json",
+          "x-ornifen-answered-at": String(performance.timeOrigin + record.repliedAt),
+        };
+        if (body.length >= largeReply) {
+          const path = `${pickupPath}${++lastPickup}`;
+          pickups.set(path, { body, contentType: isText ? "text/plain; charset=utf-8" : "application/json" });
+          response.writeHead(200, { ...headers, "x-ornifen-body-at": path, "content-length": "0" });
+          response.end();
+          return;
+        }
+        response.writeHead(200, { ...headers, "content-type": isText ? "text/plain; charset=utf-8" : "application/json", "content-length": String(body.length) });
+        response.end(body);
+      },
+      (error) => {
+        response.writeHead(502, { "content-type": "text/plain; charset=utf-8" });
+        response.end(String(error));
+      },
+    );
+  };
+
   const server = createServer((request, response) => {
     const { pathname } = new URL(request.url, "http://127.0.0.1");
     if (request.method === "POST" && pathname === bridgePath) {
       const body = [];
       request.on("data", (chunk) => body.push(chunk));
-      request.on("end", () => {
-        const { cmd, args } = JSON.parse(Buffer.concat(body).toString("utf8"));
-        const { record, line: replyLine } = host.request(cmd, args);
-        replyLine.then(
-          (line) => {
-            const reply = JSON.parse(line);
-            const failed = "err" in reply;
-            const value = failed ? reply.err : reply.ok;
-            const isText = typeof value === "string";
-            const body = Buffer.from(isText ? value : JSON.stringify(value), "utf8");
-            response.writeHead(failed ? 400 : 200, {
-              "content-type": isText ? "text/plain; charset=utf-8" : "application/json",
-              "content-length": String(body.length),
-              "x-ornifen-value": isText ? "text" : "json",
-              "x-ornifen-large": String(body.length >= largeReply),
-              "x-ornifen-answered-at": String(performance.timeOrigin + record.repliedAt),
-            });
-            response.end(body);
-          },
-          (error) => {
-            response.writeHead(502, { "content-type": "text/plain; charset=utf-8" });
-            response.end(String(error));
-          },
-        );
-      });
+      request.on("end", () => answerCall(Buffer.concat(body).toString("utf8"), response));
+      return;
+    }
+    const pickup = pickups.get(pathname);
+    if (pickup) {
+      pickups.delete(pathname);
+      response.writeHead(200, { "content-type": pickup.contentType, "content-length": String(pickup.body.length), "cache-control": "no-store" });
+      response.end(pickup.body);
       return;
     }
     const path = fileAt(root, pathname) ?? shell;
@@ -248,114 +283,59 @@ const chromiumArgs = [
   "--disable-sync",
 ];
 
-// The page's side of the bridge, as close to the program's as Chromium allows. In the program
-// the call's reply comes to the relay in the bridge's own script world, on the page's thread:
-// a large one as an address of the app scheme, which the relay fetches and reads a chunk per
-// task, a small one as a script value. The relay then posts the reply on to the page with
-// window.postMessage, a large body as its bytes (moved, not copied), and the page's bridge
-// decodes those a slice per task and settles the call. Here every reply is fetched from the
-// test server and read on the page's thread, a large one in the same steps as the program's,
-// a small one as text (or JSON), and the same window.postMessage hop follows, so the page's
-// thread does the work it does in the program. The host's answer time is in the host's call
-// records; the time from it to the page's thread is kept for the benchmark.
-function installBridge(path) {
-  const pending = new Map();
+/** The scripts the program's host places in every page: its command bridge and the bridge's relay. */
+export function programPageScripts() {
+  return JSON.parse(execFileSync(settings.pageScripts, { encoding: "utf8" }));
+}
+
+// Runs in every page before the page's own scripts, as the program's host places its scripts:
+// a stand-in for the web view's message handler of the bridge's channel, then the program's
+// own relay and bridge. In the window the relay has a script world of its own; Chromium
+// offers none to a test, so here it runs beside the page. The stand-in answers as the
+// program's handler does: {status, contentType, body}, or {status, contentType, bodyAt,
+// bodyIs} for a large body, which the relay then fetches and hands to the bridge as its bytes.
+// The time from the host's answer until the reply reaches the page's bridge is kept for the
+// benchmark (the bridge's decoding of a large body comes after it).
+function installProgramBridge({ bridge, relay, channel, path }) {
   const deliveries = [];
   Object.defineProperty(window, "__ornifenDeliveries", { value: deliveries });
-  let lastId = 0;
-  const sliceTime = 8;
-  const ticks = new MessageChannel();
-  const resumes = [];
-  ticks.port1.onmessage = () => resumes.shift()();
-  const nextTask = () =>
-    new Promise((resume) => {
-      resumes.push(resume);
-      ticks.port2.postMessage(0);
-    });
-  const chunksOf = async (response) => {
-    const reader = response.body.getReader();
-    const chunks = [];
-    let since = performance.now();
-    for (;;) {
-      const read = await reader.read();
-      if (read.done) return chunks;
-      chunks.push(read.value);
-      if (performance.now() - since >= sliceTime) {
-        await nextTask();
-        since = performance.now();
-      }
-    }
-  };
-  const sliceSize = 1 << 20;
-  const textOf = async (chunks) => {
-    const decoder = new TextDecoder();
-    let text = "";
-    let since = performance.now();
-    for (const chunk of chunks) {
-      for (let at = 0; at < chunk.length; at += sliceSize) {
-        if (performance.now() - since >= sliceTime) {
-          await nextTask();
-          since = performance.now();
-        }
-        text += decoder.decode(chunk.subarray(at, at + sliceSize), { stream: true });
-      }
-    }
-    return text + decoder.decode();
-  };
-  const valueOf = async (data) => {
-    if (!data.chunks) return data.value;
-    const text = await textOf(data.chunks);
-    return data.kind === "json" ? JSON.parse(text) : text;
-  };
+  const answered = new Map();
+  let calling = null;
+  // Listeners run in the order they were added: these see each message before the relay and the bridge do.
   window.addEventListener("message", (event) => {
     const data = event.data;
-    if (event.source !== window || !data || data.kind !== "ornifen-e2e:reply") return;
-    const call = pending.get(data.id);
-    if (!call) return;
-    pending.delete(data.id);
-    if (data.failure !== undefined) {
-      call.reject(new Error(data.failure));
-      return;
+    if (event.source !== window || !data || typeof data !== "object") return;
+    if (data.kind === "ornifen:call") calling = { id: data.id, cmd: JSON.parse(data.text).cmd };
+    if (data.kind === "ornifen:reply" && answered.has(data.id)) {
+      const { cmd, answeredAt } = answered.get(data.id);
+      answered.delete(data.id);
+      deliveries.push({ cmd, ms: performance.timeOrigin + performance.now() - answeredAt });
     }
-    valueOf(data.reply).then(
-      (value) => {
-        if (data.answeredAt) deliveries.push({ cmd: call.cmd, ms: performance.timeOrigin + performance.now() - data.answeredAt });
-        if (data.ok) call.resolve(value);
-        else call.reject(value);
-      },
-      (error) => call.reject(new Error(String(error))),
-    );
   });
-  const relay = async (id, cmd, args) => {
-    const answer = (fields, moved = []) => window.postMessage({ ...fields, id, kind: "ornifen-e2e:reply" }, "*", moved);
-    try {
-      const response = await fetch(path, { method: "POST", body: JSON.stringify({ cmd, args }), cache: "no-store" });
-      const kind = response.headers.get("x-ornifen-value");
-      const answeredAt = Number(response.headers.get("x-ornifen-answered-at"));
-      const ok = response.status === 200;
-      if (!kind) answer({ failure: await response.text() });
-      else if (response.headers.get("x-ornifen-large") === "true") {
-        const chunks = await chunksOf(response);
-        answer({ answeredAt, ok, reply: { kind, chunks } }, [...new Set(chunks.map((chunk) => chunk.buffer))]);
-      } else answer({ answeredAt, ok, reply: { value: kind === "text" ? await response.text() : await response.json() } });
-    } catch (error) {
-      answer({ failure: String(error) });
-    }
+  const postMessage = async (sent) => {
+    const call = calling;
+    calling = null;
+    if (typeof sent !== "string") throw new Error("a call from another frame is refused");
+    const response = await fetch(path, { method: "POST", body: sent, cache: "no-store" });
+    const status = Number(response.headers.get("x-ornifen-status"));
+    const bodyIs = response.headers.get("x-ornifen-body");
+    if (!status || !bodyIs) throw new Error(await response.text());
+    const answeredAt = Number(response.headers.get("x-ornifen-answered-at"));
+    if (call && answeredAt) answered.set(call.id, { cmd: call.cmd, answeredAt });
+    const envelope = { status, contentType: "application/json" };
+    const bodyAt = response.headers.get("x-ornifen-body-at");
+    if (bodyAt) return { ...envelope, bodyAt: new URL(bodyAt, location.href).href, bodyIs };
+    return { ...envelope, body: bodyIs === "json" ? await response.json() : await response.text() };
   };
-  window.__ornifen__ = {
-    invoke: (cmd, args) =>
-      new Promise((resolve, reject) => {
-        const id = ++lastId;
-        pending.set(id, { cmd, resolve, reject });
-        void relay(id, cmd, args ?? {});
-      }),
-  };
+  window.webkit = { messageHandlers: { [channel]: { postMessage } } };
+  (0, eval)(relay);
+  (0, eval)(bridge);
 }
 
 /**
- * Debian's Chromium on a fresh profile, with `window.__ornifen__` in every page: its invoke
- * sends the call to the page's server (`servePage`), which forwards it to the host, and
- * settles as the host's reply says.
+ * Debian's Chromium on a fresh profile, with the program's `window.__ornifen__` in every page:
+ * its relay hands each call to the page's server (`servePage`), which forwards it to the host,
+ * and the call settles as the host's reply says.
  */
 export async function launchBrowser({ viewport = { width: 1300, height: 800 } } = {}) {
   const require = createRequire(join(settings.packagesDir, "package.json"));
@@ -367,7 +347,7 @@ export async function launchBrowser({ viewport = { width: 1300, height: 800 } } 
     args: chromiumArgs,
     viewport,
   });
-  await context.addInitScript(installBridge, bridgePath);
+  await context.addInitScript(installProgramBridge, { ...programPageScripts(), path: bridgePath });
   return {
     context,
     close: async () => {

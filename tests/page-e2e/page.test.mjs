@@ -265,6 +265,137 @@ describe("editor settings", () => {
   });
 });
 
+describe("note editor", () => {
+  const storedNote = (title, text) => ({
+    id: 0,
+    title,
+    text,
+    date: new Date().toISOString(),
+    favorite: false,
+    labels: "",
+    language: "markdown",
+    updated_at: "2024-08-29T10:51:40.000Z",
+    created_at: "2024-08-29T10:51:40.000Z",
+  });
+  const entryOf = (page, title) => page.locator("button", { has: page.locator(".font-semibold", { hasText: title }) });
+  const updatesOf = (id) => host.callsOf("note_update").filter((call) => call.args.note.id === id);
+  const storedOf = async (id) => JSON.parse(await host.call("note_select")).find((note) => note.id === id);
+
+  async function openNote(title, text) {
+    const id = Number(await host.call("note_insert", { note: storedNote(title, text) }));
+    const { page, console } = await openPage("/");
+    await entryOf(page, title).click();
+    await page.locator(".note-editor .view-lines").waitFor();
+    return { id, page, console };
+  }
+
+  it("toggles the favourite: each click saves the opposite, and two clicks leave the heart as it began", async () => {
+    const { id, page } = await openNote("Favourite me", "Some text.");
+    const favourite = page.getByRole("button", { name: "Favorite", exact: true });
+    const filled = () => favourite.locator("svg").evaluate((heart) => heart.classList.contains("fill-[rgb(220,38,38)]"));
+    assert.equal(await filled(), false);
+    await favourite.click();
+    await eventually(async () => assert.equal(await filled(), true));
+    await eventually(async () => assert.equal((await storedOf(id)).favorite, true));
+    // The list's heart follows once the list is fetched again.
+    await eventually(async () =>
+      assert.equal(await entryOf(page, "Favourite me").locator("svg").evaluate((heart) => heart.classList.contains("fill-[rgb(220,38,38)]")), true),
+    );
+    await favourite.click();
+    await eventually(async () => assert.equal(await filled(), false));
+    await eventually(async () => assert.equal((await storedOf(id)).favorite, false));
+    assert.deepEqual(updatesOf(id).map((call) => call.args.note.favorite), [true, false]);
+    await page.close();
+  });
+
+  it("stores the chosen language and gives it to the code editor", async () => {
+    const { id, page } = await openNote("Some code", "print('hello')");
+    const editor = page.locator(".note-editor");
+    assert.equal(await editor.getAttribute("data-mode-id"), "markdown");
+    await page.getByRole("combobox", { name: "Language" }).click();
+    await page.getByRole("option", { name: "python", exact: true }).click();
+    await eventually(async () => assert.equal(await editor.getAttribute("data-mode-id"), "python"));
+    assert.equal((await page.getByRole("combobox", { name: "Language" }).innerText()).trim(), "python");
+    await eventually(async () => assert.equal((await storedOf(id)).language, "python"));
+    const [update] = updatesOf(id);
+    assert.equal(update.args.note.language, "python");
+    assert.equal(update.args.note.text, "print('hello')");
+    await page.close();
+  });
+
+  it("deletes the note from the editor at once, and the list drops it after its refetch", async () => {
+    const { id, page, console } = await openNote("Delete me", "Soon gone.");
+    const from = console.mark();
+    await page.getByRole("button", { name: "Delete Note", exact: true }).click();
+    await page.getByText("No note selected").waitFor();
+    await console.waitFor((line) => line.text === "set editing note null", { from });
+    await eventually(async () => assert.equal(await entryOf(page, "Delete me").count(), 0));
+    assert.deepEqual(host.callsOf("note_delete").at(-1).args, { id });
+    assert.equal(await storedOf(id), undefined);
+    await page.close();
+  });
+
+  it("keeps each note's undo to its own edits", async () => {
+    await host.call("note_insert", { note: storedNote("Undo A", "Alpha as loaded.") });
+    const { id: second, page } = await openNote("Undo B", "Beta as loaded.");
+    const lines = page.locator(".note-editor .view-lines");
+    const shown = async () => (await lines.innerText()).replace(/\u00a0/g, " ").trim();
+
+    await entryOf(page, "Undo A").click();
+    await eventually(async () => assert.equal(await shown(), "Alpha as loaded."));
+    await lines.click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type(" Typed in A.");
+    await eventually(async () => assert.equal(await shown(), "Alpha as loaded. Typed in A."));
+
+    // B loaded after A: undo has nothing of B's to take back and never brings back A's text.
+    await entryOf(page, "Undo B").click();
+    await eventually(async () => assert.equal(await shown(), "Beta as loaded."));
+    await lines.click();
+    for (let times = 0; times < 3; times++) await page.keyboard.press("Control+Z");
+    assert.equal(await shown(), "Beta as loaded.");
+
+    // B's own edit undoes back to B as loaded, and no save carried A's text into B.
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("!");
+    await eventually(async () => assert.equal(await shown(), "Beta as loaded.!"));
+    await page.keyboard.press("Control+Z");
+    await eventually(async () => assert.equal(await shown(), "Beta as loaded."));
+    await eventually(async () => assert.equal((await storedOf(second)).text, "Beta as loaded."));
+    assert.deepEqual(updatesOf(second).filter((call) => call.args.note.text.includes("Alpha")), []);
+    await page.close();
+  });
+
+  it("loses no key typed into the title when the note's own entry is chosen while its save is under way", async () => {
+    const { id, page } = await openNote("abcdefghijQ", "Title typing.");
+    const title = page.getByPlaceholder("Note Title");
+    // The list holds a copy of its own once a key's save has landed and the list came again.
+    await title.click();
+    await page.keyboard.press("End");
+    await page.keyboard.type("R");
+    await entryOf(page, "abcdefghijQR").waitFor();
+    // A key, and in the next task a click on the note's own entry: the save of the key is
+    // still under way, and the list's copy is older than the editor's.
+    await page.evaluate(async () => {
+      const field = document.querySelector("input[placeholder='Note Title']");
+      const setValue = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+      setValue.call(field, `${field.value}S`);
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      await new Promise((next) => setTimeout(next, 0));
+      const entries = [...document.querySelectorAll("button")];
+      entries.find((entry) => entry.querySelector(".font-semibold")?.textContent === "abcdefghijQR").click();
+    });
+    assert.equal(await title.inputValue(), "abcdefghijQRS");
+    await title.click();
+    await page.keyboard.press("End");
+    await page.keyboard.type("T");
+    assert.equal(await title.inputValue(), "abcdefghijQRST");
+    await eventually(async () => assert.equal((await storedOf(id)).title, "abcdefghijQRST"));
+    await entryOf(page, "abcdefghijQRST").waitFor();
+    await page.close();
+  });
+});
+
 /** "#rrggbb" (or with alpha) as the browser writes it in computed styles. */
 function cssColor(hex) {
   const [r, g, b] = [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));

@@ -1,6 +1,7 @@
 // Starts build/tests/headless-host (or any program) as a child process with its own data
 // folder: its standard input and output are pipes held by the test, its standard error (the
-// traces) goes nowhere. Used by the tests that talk to the host the way the page does.
+// traces) goes nowhere, or into a file when one is named. Used by the tests that talk to the host
+// the way the page does.
 #pragma once
 
 #include <fcntl.h>
@@ -24,7 +25,8 @@ struct ChildPipes {
 
 // XDG_DATA_HOME is `data_home`; every other variable is the test's own.
 inline ChildPipes start_with_data_home(const std::string& executable,
-                                       const std::filesystem::path& data_home) {
+                                       const std::filesystem::path& data_home,
+                                       const std::filesystem::path& error_file = {}) {
   // Everything the child needs is made before the fork: after it, only exec follows.
   std::vector<std::string> environment{"XDG_DATA_HOME=" + data_home.string()};
   for (char** entry = environ; *entry != nullptr; ++entry) {
@@ -43,7 +45,9 @@ inline ChildPipes start_with_data_home(const std::string& executable,
     close(to_child[1]);
     return {};
   }
-  const int null_fd = open("/dev/null", O_WRONLY);
+  const int null_fd = error_file.empty()
+                          ? open("/dev/null", O_WRONLY)
+                          : open(error_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ChildPipes child;
   child.pid = fork();
   if (child.pid == 0) {

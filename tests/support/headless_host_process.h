@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "headless_host_child.h"
 
@@ -19,8 +20,9 @@ namespace ornifen::testing_support {
 
 class HeadlessHostProcess {
  public:
-  HeadlessHostProcess(const std::string& executable, const std::filesystem::path& data_home) {
-    const ChildPipes child = start_with_data_home(executable, data_home);
+  HeadlessHostProcess(const std::string& executable, const std::filesystem::path& data_home,
+                      const std::filesystem::path& error_file = {}) {
+    const ChildPipes child = start_with_data_home(executable, data_home, error_file);
     pid_ = child.pid;
     input_ = child.input;
     output_ = child.output;
@@ -52,6 +54,36 @@ class HeadlessHostProcess {
       progress_ += *reply_line + "\n";
     }
     return {};
+  }
+
+  // Sends one call of `command` for each of `args` at once, so that they are in flight
+  // together, and waits for all their replies; in the order of `args`, empty where none came.
+  std::vector<std::optional<nlohmann::json>> call_all(const std::string& command,
+                                                      const std::vector<nlohmann::json>& args) {
+    std::string lines;
+    const int first = last_id_ + 1;
+    for (const auto& arg : args) {
+      lines += nlohmann::json{{"id", ++last_id_}, {"cmd", command}, {"args", arg}}.dump() + "\n";
+    }
+    std::vector<std::optional<nlohmann::json>> replies(args.size());
+    if (write(input_, lines.data(), lines.size()) != static_cast<ssize_t>(lines.size())) {
+      return replies;
+    }
+    for (std::size_t answered = 0; answered < args.size();) {
+      auto reply_line = read_line();
+      if (!reply_line) break;
+      auto reply = nlohmann::json::parse(*reply_line, nullptr, false);
+      if (reply.is_object() && reply.contains("id") && reply["id"].is_number_integer()) {
+        const int id = reply["id"].get<int>();
+        if (id >= first && id <= last_id_) {
+          replies[static_cast<std::size_t>(id - first)] = std::move(reply);
+          ++answered;
+          continue;
+        }
+      }
+      progress_ += *reply_line + "\n";
+    }
+    return replies;
   }
 
   // Every line of standard output that was no reply, so far.

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -80,13 +81,14 @@ inline database::QueryResult sql(const database::DatabasePool& pool, std::string
   return std::move(result).value();
 }
 
-// Makes statement steps fail for as long as it lives: steps `nth` to `nth + count - 1` from
-// now, over every connection, fail with SQLite's `result_code` (5 locked, 10 I/O error,
-// 13 disk full) and its text.
+// Makes steps of chosen statements fail for as long as it lives: each fault names its
+// statements by the start of their text and which of their steps, counted from now over every
+// connection, fail with SQLite's `result_code` (5 locked, 10 I/O error, 13 disk full) and its
+// text. Faults of the files below SQL are planned with FaultyFiles (faulty_files.h).
 class PlannedFaults {
  public:
-  PlannedFaults(std::uint64_t nth, int result_code, std::uint64_t count = 1) {
-    database::plan_statement_faults(nth, result_code, count);
+  PlannedFaults(std::initializer_list<database::StatementFault> faults) {
+    for (const database::StatementFault& fault : faults) database::plan_statement_fault(fault);
   }
   PlannedFaults(const PlannedFaults&) = delete;
   PlannedFaults& operator=(const PlannedFaults&) = delete;

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -314,21 +314,30 @@ it("walks the main road in the program's own window", async () => {
     assert.ok(!front.front.includes(card.hint), "the hint is hidden at first");
     assert.equal(await (await button("Prev")).enabled(), false);
 
+    // By keyboard: the hint button turns disabled and the flip hides its face, and each time
+    // the focus moves on to the FLIP of the face on show rather than falling to the page.
+    const focusedControl = () =>
+      session.execute(
+        "const e = document.activeElement;" +
+          "return { text: e.textContent.trim(), face: e.closest('.front, .back')?.className ?? null };",
+      );
     const hint = await button("Hint - click to reveal");
-    await hint.click();
+    await hint.type(Key.enter);
     await eventually(async () => {
       const face = await cardFace();
       assert.ok(face.front.includes(`Hint\n${card.hint}`), face.front);
       assert.equal(await hint.enabled(), false);
+      assert.deepEqual(await focusedControl(), { text: "FLIP", face: "front" });
     });
 
-    await (await session.find("//div[contains(@class,'front')]//button[normalize-space()='FLIP']", "xpath")).click();
+    await (await session.activeElement()).type(Key.enter);
     await eventually(async () => {
       const face = await cardFace();
       assert.match(face.classes, /(^|\s)flipped(\s|$)/);
       assert.equal(face.front, null);
       assert.ok(face.back.includes("Description") && face.back.includes(card.description), face.back);
       assert.equal(face.example, card.example);
+      assert.deepEqual(await focusedControl(), { text: "FLIP", face: "back" });
     });
     await pause(1200); // the half turn takes a second
     await picture("study-card-back.png");
@@ -413,6 +422,21 @@ it("walks the main road in the program's own window", async () => {
   });
 
   await step("closing the window ends the program with exit status 0", async () => {
+    // A note saved just before the close, well within the quiet time after which the log is
+    // copied into the file anyway.
+    await session.execute(
+      `window.__saved = null;
+      const note = { id: 0, title: "Saved just before closing", text: "x", date: new Date().toISOString(), favorite: false,
+        labels: "", language: "markdown", updated_at: "", created_at: "" };
+      window.__ornifen__.invoke("note_insert", { note }).then((id) => { window.__saved = id; },
+        (error) => { window.__saved = "failed: " + error; });`,
+    );
+    const saved = await eventually(async () => {
+      const id = await session.execute("return window.__saved;");
+      assert.ok(id, "the save has not been answered yet");
+      return id;
+    });
+    assert.match(String(saved), /^\d+$/);
     const window = execFileSync(settings.xdotool, ["search", "--onlyvisible", "--name", "^ornifen$"], { encoding: "utf8" })
       .trim()
       .split("\n")[0];
@@ -420,6 +444,19 @@ it("walks the main road in the program's own window", async () => {
     execFileSync(settings.requestClose, [window]);
     const status = await eventually(() => readFileSync(files.exitStatus, "utf8").trim(), 15000);
     assert.equal(status, "0");
+  });
+
+  await step("after the close db.sqlite copied alone holds every note", async () => {
+    // Copied before anything else opens the file: the last connection to close would copy the
+    // log in itself.
+    const alone = join(home, "copied-alone.sqlite");
+    copyFileSync(files.database, alone);
+    assert.equal(statSync(`${files.database}-wal`).size, 0, "the log was emptied before the end");
+    const notes = (path) =>
+      execFileSync(settings.sqlite3, ["-json", path, "SELECT id, title, text FROM note ORDER BY id;"], { encoding: "utf8" });
+    const copied = JSON.parse(notes(alone));
+    assert.ok(copied.some((note) => note.title === "Saved just before closing"), JSON.stringify(copied.map((n) => n.title)));
+    assert.deepEqual(copied, JSON.parse(notes(files.database)));
   });
 
   await step("the ratings are stored with the run", async () => {

@@ -20,10 +20,10 @@
 namespace ornifen::commands {
 
 // Reads the argument, awaits the work and forms the reply. `name` and `payload` belong
-// to the request, which outlives the call.
+// to the request, which outlives the call; the payload is emptied once the argument is read.
 using CommandRun = asio::awaitable<CommandReply> (*)(database::DatabasePool pool,
                                                      std::string_view name,
-                                                     const bridge::InvokePayload& payload);
+                                                     bridge::InvokePayload& payload);
 
 struct CommandEntry {
   std::string_view name;
@@ -32,11 +32,14 @@ struct CommandEntry {
 
 template <auto Work, class Argument, ReplyForm Form>
 asio::awaitable<CommandReply> run_command(database::DatabasePool pool, std::string_view name,
-                                          const bridge::InvokePayload& payload) {
+                                          bridge::InvokePayload& payload) {
   if constexpr (std::is_same_v<Argument, NoArgument>) {
     co_return make_reply<Form>(co_await Work(std::move(pool)));
   } else {
     auto argument = Argument::read(name, payload);
+    // The argument holds its own copy now; a long note's text is not kept twice while the
+    // work runs.
+    payload = bridge::Json();
     if (!argument) co_return rejection(std::move(argument).error().text);
     co_return make_reply<Form>(co_await Work(std::move(pool), std::move(argument).value()));
   }

@@ -14,6 +14,7 @@ import {
   MenubarSubTrigger,
   MenubarTrigger,
 } from "@/components/ui/menubar";
+import { shortcutHint } from "./shortcut-keys";
 
 // Placeholder menus: every entry closes its menu and changes nothing; the marks are fixed.
 const keep = () => {};
@@ -27,16 +28,16 @@ export function AppMenubar() {
           <MenubarItem>About Ornifen</MenubarItem>
           <MenubarSeparator />
           <MenubarItem>
-            Preferences... <MenubarShortcut>⌘,</MenubarShortcut>
+            Preferences... <MenubarShortcut>{shortcutHint(",")}</MenubarShortcut>
           </MenubarItem>
           <MenubarSeparator />
           <MenubarItem disabled>Check for Updates</MenubarItem>
           <MenubarSeparator />
           <MenubarItem>
-            Hide Ornifen <MenubarShortcut>⌘H</MenubarShortcut>
+            Hide Ornifen <MenubarShortcut>{shortcutHint("H")}</MenubarShortcut>
           </MenubarItem>
           <MenubarItem>
-            Quit Ornifen <MenubarShortcut>⌘Q</MenubarShortcut>
+            Quit Ornifen <MenubarShortcut>{shortcutHint("Q")}</MenubarShortcut>
           </MenubarItem>
         </MenubarContent>
       </MenubarMenu>
@@ -44,7 +45,7 @@ export function AppMenubar() {
         <MenubarTrigger>Notes</MenubarTrigger>
         <MenubarContent>
           <MenubarItem>
-            New Note <MenubarShortcut>⌘N</MenubarShortcut>
+            New Note <MenubarShortcut>{shortcutHint("N")}</MenubarShortcut>
           </MenubarItem>
           <MenubarItem disabled>Duplicate Note</MenubarItem>
           <MenubarSeparator />
@@ -64,7 +65,7 @@ export function AppMenubar() {
           </MenubarSub>
           <MenubarSeparator />
           <MenubarItem>
-            Find... <MenubarShortcut>⌘F</MenubarShortcut>
+            Find... <MenubarShortcut>{shortcutHint("F")}</MenubarShortcut>
           </MenubarItem>
         </MenubarContent>
       </MenubarMenu>

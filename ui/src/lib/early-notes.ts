@@ -7,12 +7,21 @@ import { selectNotesText } from "./api";
 const notesPaths = new Set(["/", "/notes"]);
 
 let early: Promise<string> | null = null;
+/** When the early call failed: the query's retries wait from then, not from the take-over. */
+const failures = new WeakMap<Promise<string>, number>();
 
 /** Makes the notes list's call now when the page at `path` shows it. */
 export function startNotesEarly(path: string): void {
   if (early || !notesPaths.has(path)) return;
-  early = selectNotesText();
-  early.catch(() => {}); // the run that takes the call over reports its failure
+  const call = selectNotesText();
+  early = call;
+  // The run that takes the call over reports its failure.
+  call.catch(() => failures.set(call, Date.now()));
+}
+
+/** The moment the early call `call` failed, or none while it has not. */
+export function earlyFailureTime(call: Promise<string>): number | undefined {
+  return failures.get(call);
 }
 
 /** The call made early, handed over once. */

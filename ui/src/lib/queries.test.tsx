@@ -151,4 +151,31 @@ describe("page queries and mutations", () => {
     of("note_select")[1].resolve(JSON.stringify([{ ...note, id: 1, title: "saved" }]));
     await waitFor(() => expect(result.current.notes.data?.[0].title).toBe("saved"));
   });
+
+  it("waits before each retry of the list from the moment its call failed, the call made as the page started among them", async () => {
+    vi.useFakeTimers();
+    try {
+      const start = Date.now();
+      const attempts: number[] = [];
+      fakeBridge(() => {
+        attempts.push(Date.now() - start);
+        throw "Failed to select note: error returned from database: (code: 5) database is locked";
+      });
+      startNotesEarly("/");
+      // The page takes 800 ms to mount the list after its early call failed.
+      await vi.advanceTimersByTimeAsync(800);
+      const client = createQueryClient();
+      const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+      const { result } = renderHook(() => useNotes(), { wrapper });
+      await act(() => vi.advanceTimersByTimeAsync(7000 - 800 - 1));
+      expect(attempts).toEqual([0, 1000, 3000]);
+      expect(result.current.isError).toBe(false);
+      await act(() => vi.advanceTimersByTimeAsync(50));
+      expect(attempts).toEqual([0, 1000, 3000, 7000]);
+      expect(result.current.isError).toBe(true);
+      expect(result.current.error).toBe("Failed to select note: error returned from database: (code: 5) database is locked");
+    } finally {
+      vi.useRealTimers();
+    }
+  });
 });

@@ -4,15 +4,16 @@ import {
   deleteNote,
   deleteSession,
   insertNote,
-  parseNotes,
   selectNotesText,
   selectSessions,
   startStudySession,
   updateNote,
 } from "./api";
-import { takeEarlyNotes } from "./early-notes";
+import { earlyFailureTime, takeEarlyNotes } from "./early-notes";
 import { NoteSaveQueue } from "./note-saves";
+import { readNotesList } from "./notes-list";
 import { oneInFlight } from "./one-in-flight";
+import { retryDelaySince } from "./query-client";
 import type { Note } from "./records";
 
 export const notesKey = ["notes"] as const;
@@ -33,6 +34,8 @@ interface NotesFetching {
   early: Promise<string> | null;
   /** Counts the runs started; only the newest one's reply can still reach the cache. */
   runs: number;
+  /** When the last failed call failed; the early call may have failed long before its run. */
+  failedAt: number;
 }
 
 const notesFetching = new WeakMap<QueryClient, NotesFetching>();
@@ -41,7 +44,7 @@ function notesFetchingOf(client: QueryClient): NotesFetching {
   let fetching = notesFetching.get(client);
   if (!fetching) {
     const early = takeEarlyNotes();
-    fetching = { gate: oneInFlight(selectNotesText, early ?? undefined), early, runs: 0 };
+    fetching = { gate: oneInFlight(selectNotesText, early ?? undefined), early, runs: 0, failedAt: 0 };
     notesFetching.set(client, fetching);
   }
   return fetching;
@@ -51,19 +54,28 @@ function notesFetchingOf(client: QueryClient): NotesFetching {
 class SupersededRun extends Error {}
 
 export function useNotes() {
-  const fetching = notesFetchingOf(useQueryClient());
+  const client = useQueryClient();
+  const fetching = notesFetchingOf(client);
   return useQuery({
     queryKey: notesKey,
     queryFn: async (context) => {
       // The cache starts a run of this one query only once it has abandoned the run before,
-      // whose reply it then ignores: such a reply is not parsed.
+      // whose reply it then ignores: such a reply is not parsed, and one abandoned while it is
+      // read is read no further.
       const run = ++fetching.runs;
       const early = fetching.early;
       fetching.early = null;
-      const text = await (early ?? fetching.gate(context));
+      const text = await (early ?? fetching.gate(context)).catch((error: unknown) => {
+        fetching.failedAt = (early && earlyFailureTime(early)) ?? Date.now();
+        throw error;
+      });
       if (run !== fetching.runs) throw new SupersededRun("a newer run of the notes list has started");
-      return parseNotes(text);
+      return readNotesList(text, client.getQueryData<Note[]>(notesKey), context.signal);
     },
+    retryDelay: (failures) => retryDelaySince(fetching.failedAt, failures),
+    // The reading keeps every unchanged note, and an unchanged list, as it was; comparing
+    // the lists again, by position, would cost a pass over every note after each insert.
+    structuralSharing: false,
   });
 }
 

@@ -84,6 +84,19 @@ describe("query cache policy", () => {
     expect(fn).toHaveBeenCalledTimes(3);
   });
 
+  it("runs again when the machine reports its network back after an offline spell", async () => {
+    const { fn } = flaky(0);
+    observe(fn);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(fn).toHaveBeenCalledTimes(1);
+    window.dispatchEvent(new Event("offline"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(fn).toHaveBeenCalledTimes(1);
+    window.dispatchEvent(new Event("online"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(fn).toHaveBeenCalledTimes(2);
+  });
+
   it("makes its calls while the machine reports no network", async () => {
     onlineManager.setOnline(false);
     const { fn } = flaky(0);

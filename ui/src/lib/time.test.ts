@@ -2,11 +2,32 @@ import { describe, expect, it } from "vitest";
 import { isoNow, longDateTime, relativeTime } from "./time";
 
 const now = new Date("2026-03-15T12:00:00.000Z");
-const before = (seconds: number) => new Date(now.getTime() - seconds * 1000);
 const minutes = (m: number) => m * 60;
 
+// The moment `seconds` before `from` by the local clock. The relative-time form counts what the
+// clock shows between two moments: a change of the zone's offset between them is taken out.
+const clockBefore = (from: Date, seconds: number) => {
+  const moment = new Date(from);
+  moment.setSeconds(moment.getSeconds() - seconds);
+  return moment;
+};
+
+// The zone the tests run in (CI runs them in UTC, America/New_York and Asia/Kolkata).
+// Some engines give Kolkata its older name.
+const zone = Intl.DateTimeFormat()
+  .resolvedOptions()
+  .timeZone.replace(/^Etc\//, "")
+  .replace("Asia/Calcutta", "Asia/Kolkata");
+
 describe("relative time", () => {
-  it.each([
+  // Noon by the local clock the day before New York's spring change, a week after it, and the
+  // day after its autumn change: the longer distances reach across the change.
+  const nows = [
+    new Date(2026, 2, 7, 12, 0, 0),
+    new Date(2026, 2, 15, 12, 0, 0),
+    new Date(2026, 10, 2, 12, 0, 0),
+  ];
+  const distances: [number, string][] = [
     [0, "less than a minute ago"],
     [20, "less than a minute ago"],
     [29, "less than a minute ago"],
@@ -26,8 +47,24 @@ describe("relative time", () => {
     [minutes(43200), "about 1 month ago"],
     [minutes(86399), "about 2 months ago"],
     [minutes(86400), "2 months ago"],
-  ])("%i seconds before now reads %j", (seconds, words) => {
-    expect(relativeTime(before(seconds), now)).toBe(words);
+  ];
+  describe.each(nows)("now %s", (localNow) => {
+    it.each(distances)("%i seconds before now by the clock reads %j", (seconds, words) => {
+      expect(relativeTime(clockBefore(localNow, seconds), localNow)).toBe(words);
+    });
+  });
+
+  // 43199 minutes before a moment a week after New York's spring change: 43259 minutes by New
+  // York's clocks, an hour more than elapsed.
+  const acrossTheChange: Record<string, [string, string]> = {
+    UTC: ["30 days ago", "about 2 months ago"],
+    "Asia/Kolkata": ["30 days ago", "about 2 months ago"],
+    "America/New_York": ["about 1 month ago", "2 months ago"],
+  };
+  it.runIf(zone in acrossTheChange)("takes out the change of the offset in this zone", () => {
+    const [month, twoMonths] = acrossTheChange[zone];
+    expect(relativeTime(new Date(now.getTime() - minutes(43199) * 1000), now)).toBe(month);
+    expect(relativeTime(new Date(now.getTime() - minutes(86399) * 1000), now)).toBe(twoMonths);
   });
 
   it.each([
@@ -41,6 +78,9 @@ describe("relative time", () => {
 
   it("puts a later moment after 'in'", () => {
     expect(relativeTime(new Date(now.getTime() + minutes(5) * 1000), now)).toBe("in 5 minutes");
+    // From the day before the spring change to the day after it.
+    const dayBeforeTheChange = new Date(2026, 2, 7, 12, 0, 0);
+    expect(relativeTime(new Date(2026, 2, 9, 12, 0, 0), dayBeforeTheChange)).toBe("in 2 days");
   });
 
   it("reads the native side's zoneless time texts and the page's ISO texts", () => {
@@ -68,6 +108,15 @@ describe("long date-time form", () => {
   it("reads a stored ISO text as local time", () => {
     const date = new Date(2024, 7, 29, 10, 51, 40, 931);
     expect(longDateTime(date.toISOString())).toBe("Aug 29, 2024, 10:51:40 AM");
+  });
+
+  const storedInZone: Record<string, string> = {
+    UTC: "Aug 29, 2024, 1:51:40 PM",
+    "America/New_York": "Aug 29, 2024, 9:51:40 AM",
+    "Asia/Kolkata": "Aug 29, 2024, 7:21:40 PM",
+  };
+  it.runIf(zone in storedInZone)("shows a stored UTC time by the clock of this zone", () => {
+    expect(longDateTime("2024-08-29T13:51:40.931Z")).toBe(storedInZone[zone]);
   });
 });
 

@@ -35,16 +35,26 @@ constexpr std::string_view select_failed = "Failed to select note: ";
 
 database::SqlValue favorite_value(bool favorite) { return database::sql_integer(favorite ? 1 : 0); }
 
+// A note may be tens of megabytes long: its debug form is written straight into the trace's
+// line, and once traced its texts move into the statement rather than being copied there.
+void trace_note(std::string_view location, const Note& note) {
+  console::trace_into(location, "&note", [&](std::string& out) {
+    make_room(out, note.text.size() + note.text.size() / 8 + 1024);
+    note_debug(note, out);
+  });
+}
+
+database::SqlValue moved_text(std::string& text) { return database::SqlText{std::move(text)}; }
+
 }  // namespace
 
 asio::awaitable<Result<std::string>> note_insert(database::DatabasePool pool, Note note) {
-  console::trace("src/crud/models/note:23:5", "&note", note_debug(note));
+  trace_note("src/crud/models/note:23:5", note);
   database::Statement statement{
       std::string(note_insert_sql),
-      {database::sql_text(note.title), database::sql_text(note.text), database::sql_text(note.date),
-       favorite_value(note.favorite), database::sql_text(note.labels),
-       database::sql_text(note.language), database::sql_text(note.updated_at),
-       database::sql_text(note.created_at)}};
+      {moved_text(note.title), moved_text(note.text), moved_text(note.date),
+       favorite_value(note.favorite), moved_text(note.labels), moved_text(note.language),
+       moved_text(note.updated_at), moved_text(note.created_at)}};
   auto result = co_await pool.execute(std::move(statement));
   if (!result) co_return error_with_prefix(save_failed, result.error());
   const std::int64_t note_id = result->last_insert_rowid;
@@ -53,13 +63,12 @@ asio::awaitable<Result<std::string>> note_insert(database::DatabasePool pool, No
 }
 
 asio::awaitable<Result<std::string>> note_update(database::DatabasePool pool, Note note) {
-  console::trace("src/crud/models/note:50:5", "&note", note_debug(note));
+  trace_note("src/crud/models/note:50:5", note);
   database::Statement statement{
       std::string(note_update_sql),
-      {database::sql_text(note.title), database::sql_text(note.text), database::sql_text(note.date),
-       favorite_value(note.favorite), database::sql_text(note.labels),
-       database::sql_text(note.language), database::sql_text(note.updated_at),
-       database::sql_integer(note.id)}};
+      {moved_text(note.title), moved_text(note.text), moved_text(note.date),
+       favorite_value(note.favorite), moved_text(note.labels), moved_text(note.language),
+       moved_text(note.updated_at), database::sql_integer(note.id)}};
   auto result = co_await pool.execute(std::move(statement));
   if (!result) co_return error_with_prefix(save_failed, result.error());
   co_return std::to_string(note.id);

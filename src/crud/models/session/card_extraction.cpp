@@ -135,7 +135,8 @@ Result<void> extract_cards_into(std::string_view markdown, std::vector<RawCard>&
   CardCollector collector(lines, block_text, cards);
   visit_code_blocks(markdown, collector);
   Result<void> outcome = std::move(collector).finish();
-  if (block_text.capacity() > kKeptBufferBytes) block_text = std::string();
+  // Swapped with an empty one: assigning an empty string keeps the old buffer.
+  if (block_text.capacity() > kKeptBufferBytes) std::string().swap(block_text);
   return outcome;
 }
 

@@ -1,8 +1,8 @@
-// The block structure of notes that hold footnote definitions (the older syntax: "[^label]:",
-// ended by a blank line, no indentation needed) or definition lists (a paragraph as the term,
-// then ": " items indented like list items). These containers decide where code blocks stand
-// and what their content is, and md4c knows neither, so such notes are walked here instead.
-// Only for the code-block walk of the card extraction (markdown_code_blocks.cpp).
+// The block walk behind visit_code_blocks: the containers (block quotes, lists, footnote
+// definitions of the older syntax, definition lists) line by line, and the leaf blocks in them
+// as far as they decide where code blocks stand (paragraphs and their laziness, tables, HTML
+// blocks, headings, thematic breaks, fenced and indented code). Only for
+// markdown_code_blocks.cpp; one walk per call, no state between calls.
 #pragma once
 
 #include <string_view>
@@ -11,13 +11,8 @@
 
 namespace ornifen::models {
 
-// True when `markdown` has "[^" anywhere, or a line whose first character after blanks and
-// block-quote markers is ":". Notes without either hold none of the two containers.
-bool may_hold_footnote_or_definition(std::string_view markdown);
-
-// Reports the code blocks of `markdown` (metadata already skipped) to `visitor`, as
-// visit_code_blocks does: content lines without their container prefixes, every line end as
-// "\n".
-void visit_code_blocks_with_containers(std::string_view markdown, CodeBlockVisitor& visitor);
+// Reports the code blocks of `markdown` (a leading metadata block already skipped) to
+// `visitor`, as visit_code_blocks does.
+void walk_container_blocks(std::string_view markdown, CodeBlockVisitor& visitor);
 
 }  // namespace ornifen::models

@@ -82,8 +82,9 @@ std::string_view RawCardForms::operator[](std::size_t index) const {
 
 void RawCardForms::release_if_above(std::size_t bytes) {
   if (text_.capacity() + ends_.capacity() * sizeof(std::size_t) <= bytes) return;
-  text_ = std::string();
-  ends_ = std::vector<std::size_t>();
+  // Swapped with empty ones: assigning an empty string keeps the old buffer.
+  std::string().swap(text_);
+  std::vector<std::size_t>().swap(ends_);
 }
 
 std::string raw_card_debug(const RawCard& card, std::size_t indent) {

@@ -44,12 +44,17 @@ std::size_t RunSelection::spares_in_bag() const { return std::min(spares_, limit
 
 std::vector<Card> postponed_cards(const std::vector<Card>& cards, const std::vector<Card>& bag,
                                   std::int32_t run_number) {
+  // The bag may hold every card of the session: its ids are sorted once, so that each card
+  // is looked up in it rather than compared with all of it.
+  std::vector<std::int32_t> bagged;
+  bagged.reserve(bag.size());
+  for (const Card& card : bag) {
+    if (card.id) bagged.push_back(*card.id);
+  }
+  std::sort(bagged.begin(), bagged.end());
   std::vector<Card> postponed;
   for (const Card& card : cards) {
-    if (!card.id) continue;
-    const bool bagged =
-        std::any_of(bag.begin(), bag.end(), [&](const Card& other) { return other.id == card.id; });
-    if (bagged) continue;
+    if (!card.id || std::binary_search(bagged.begin(), bagged.end(), *card.id)) continue;
     auto status = learn_status_parse(card.learn_status);
     if (status && is_due(card.session_count, *status, wrapping_add(run_number, 1))) {
       postponed.push_back(card);

@@ -12,6 +12,8 @@
 #include "crud/models/session/run_selection.h"
 #include "crud/models/session/started_run_reply.h"
 #include "crud/models/session/utc_time.h"
+#include "crud/models/text_growth.h"
+#include "platform/free_memory.h"
 
 namespace ornifen::models {
 namespace {
@@ -71,16 +73,35 @@ Result<Record> the_only_row(const Result<database::QueryResult>& result,
   return read(result->rows.front());
 }
 
-asio::awaitable<Result<void>> store_postponed_cards(const database::DatabasePool& pool,
-                                                    const StudySession& session) {
+// A due card that did not fit into the bag was moved on to the next run; storing its raised
+// count keeps it due there instead of losing it from the rotation.
+Result<void> store_postponed_cards(database::StatementRunner& db, const StudySession& session) {
   const std::vector<Card> postponed =
       postponed_cards(session.cards, session.cards_bag, session.session_count);
+  database::Statement postpone =
+      statement(card_postpone_sql, database::sql_integer(0), database::SqlNull{});
   for (const Card& card : postponed) {
-    auto saved = co_await pool.execute(statement(
-        card_postpone_sql, database::sql_integer(card.session_count), optional_value(card.id)));
-    if (!saved) co_return error_with_prefix(card_save_failed, saved.error());
+    postpone.parameters[0] = database::sql_integer(card.session_count);
+    postpone.parameters[1] = optional_value(card.id);
+    auto saved = db.execute(postpone);
+    if (!saved) return std::move(saved).error();
   }
-  co_return Result<void>();
+  return {};
+}
+
+// About the most that the debug form of `session` takes. A bag of every card of a large session
+// makes a form of tens of megabytes, which would otherwise move to fresh memory again and again
+// as it grows; room reserved and never written is never touched, so erring high costs nothing.
+std::size_t debug_form_room(const StudySession& session) {
+  constexpr std::size_t per_card = 512;  // the names, numbers and indents of one card's form
+  std::size_t bytes = per_card + 2 * session.title.size();
+  for (const std::vector<Card>* list : {&session.cards, &session.cards_bag}) {
+    for (const Card& card : *list) {
+      bytes += per_card + 2 * (card.title.size() + card.hint.size() + card.description.size() +
+                               card.example.size() + card.learn_status.size());
+    }
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -136,10 +157,13 @@ CreationBuffers& kept_creation_buffers() {
 }
 
 void let_go_of_contents(CreationBuffers& buffers) {
+  // Swapped with empty ones: assigning an empty list or text keeps the old buffer.
   buffers.cards.clear();
-  if (buffers.cards.capacity() * sizeof(RawCard) > kKeptCreationBytes) buffers.cards = {};
+  if (buffers.cards.capacity() * sizeof(RawCard) > kKeptCreationBytes) {
+    std::vector<RawCard>().swap(buffers.cards);
+  }
   buffers.note.text.clear();
-  if (buffers.note.text.capacity() > kKeptCreationBytes) buffers.note.text = std::string();
+  if (buffers.note.text.capacity() > kKeptCreationBytes) std::string().swap(buffers.note.text);
 }
 
 }  // namespace
@@ -152,6 +176,7 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
   std::optional<Error> extraction_failure;
   bool stored = false;
   std::string_view failed_step = note_fetch_failed;
+  std::size_t note_bytes = 0;
   const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
     CreationBuffers& buffers = kept_creation_buffers();
     const struct LetGo {
@@ -170,6 +195,7 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
         db.visit_rows(statement(note_select_by_id_sql, database::sql_integer(id)), read_note);
     if (!read) return read;
     if (!found) return Error{std::string(no_rows_text)};
+    note_bytes = note.text.size();
     std::vector<RawCard>& cards = buffers.cards;
     Result<void> extracted = extract_cards_into(note.text, cards);
     if (!extracted) {
@@ -211,6 +237,9 @@ asio::awaitable<Result<bool>> create_study_session(database::DatabasePool pool, 
     return outcome;
   };
   auto done = co_await pool.run_batch(work);
+  // What a large note's cards took is free now, but the heap would keep it for later
+  // allocations, and an idle program would go on holding it.
+  if (note_bytes > kKeptCreationBytes) platform::return_free_memory();
   if (!done) co_return error_with_prefix(failed_step, done.error());
   if (extraction_failure) co_return std::move(*extraction_failure);
   if (!stored) {
@@ -248,29 +277,49 @@ asio::awaitable<Result<std::string>> start_study_session(database::DatabasePool 
 
 asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
                                                    StudySession session) {
-  auto updated = co_await pool.execute(
-      statement(session_finish_sql, optional_value(session.latest_run),
-                database::sql_integer(session.session_count), optional_value(session.id)));
-  if (!updated) co_return error_with_prefix(session_update_failed, updated.error());
-  // The trace locations here are fixed locations of the trace format, not positions in this
-  // file; they stay as they are when its lines change.
-  console::trace("src/crud/models/session:148:5", "&session", study_session_debug(session));
-  console::trace("src/crud/models/session:149:5", "result.rows_affected()",
+  // The run count and every rating are stored together or not at all: a finish torn half-way
+  // would leave the next run picking cards by a count that does not match their ratings. The
+  // traces are gathered as each statement succeeds and written once the connection is free.
+  console::LineBatch traces;
+  std::string_view failed_step = session_update_failed;
+  const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
+    auto updated = db.execute(statement(session_finish_sql, optional_value(session.latest_run),
+                                        database::sql_integer(session.session_count),
+                                        optional_value(session.id)));
+    if (!updated) return std::move(updated).error();
+    // The trace locations here are fixed locations of the trace format, not positions in this
+    // file; they stay as they are when its lines change.
+    // A bag may hold every card of a large session: the debug forms are written straight
+    // into the batch, and one statement serves every card, its values overwritten in place.
+    traces.trace_into("src/crud/models/session:148:5", "&session", [&](std::string& out) {
+      make_room(out, debug_form_room(session));
+      study_session_debug(session, out);
+    });
+    traces.trace("src/crud/models/session:149:5", "result.rows_affected()",
                  std::to_string(updated->rows_affected));
 
-  for (const Card& card : session.cards_bag) {
-    auto saved = co_await pool.execute(
-        statement(card_finish_sql, database::sql_integer(card.session_count),
-                  database::sql_text(card.learn_status), optional_value(card.id)));
-    if (!saved) co_return error_with_prefix(card_save_failed, saved.error());
-    console::trace("src/crud/models/session:159:9", "&card", card_debug(card));
-    console::trace("src/crud/models/session:160:9", "result.rows_affected()",
+    failed_step = card_save_failed;
+    database::Statement save = statement(card_finish_sql, database::sql_integer(0),
+                                         database::SqlText{}, database::SqlNull{});
+    for (const Card& card : session.cards_bag) {
+      save.parameters[0] = database::sql_integer(card.session_count);
+      std::get<database::SqlText>(save.parameters[1]).bytes.assign(card.learn_status);
+      save.parameters[2] = optional_value(card.id);
+      auto saved = db.execute(save);
+      if (!saved) return std::move(saved).error();
+      traces.trace_into("src/crud/models/session:159:9", "&card",
+                        [&](std::string& out) { card_debug(card, out); });
+      traces.trace("src/crud/models/session:160:9", "result.rows_affected()",
                    std::to_string(saved->rows_affected));
-  }
-
-  // A due card that did not fit into the bag was moved on to the next run; storing its raised
-  // count keeps it due there instead of losing it from the rotation.
-  co_return co_await store_postponed_cards(pool, session);
+    }
+    if (auto postponed = store_postponed_cards(db, session); !postponed) return postponed;
+    failed_step = session_update_failed;  // what remains is the commit
+    return {};
+  };
+  auto done = co_await pool.run_transaction(work);
+  traces.flush();
+  if (!done) co_return error_with_prefix(failed_step, done.error());
+  co_return Result<void>();
 }
 
 }  // namespace ornifen::models

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 
 #include "command_test_host.h"
 #include "crud/models/note/note.h"
+#include "direct_database.h"
+#include "faulty_files.h"
 #include "test_database.h"
 
 namespace ornifen::commands {
@@ -156,16 +159,17 @@ TEST_F(NoteCommands, DatabaseFailuresCarryTheStepPrefix) {
             0u)
       << select.value;
 
-  const std::pair<const char*, std::string> failures[] = {
-      {"note_insert", "Failed to save note: "},
-      {"note_update", "Failed to save note: "},
-      {"note_delete", "Failed to delete note: "},
-      {"note_select", "Failed to select note: "},
+  // Each command's statement meets an I/O error.
+  const std::tuple<const char*, const char*, std::string> failures[] = {
+      {"note_insert", "INSERT INTO note", "Failed to save note: "},
+      {"note_update", "UPDATE note", "Failed to save note: "},
+      {"note_delete", "DELETE FROM note", "Failed to delete note: "},
+      {"note_select", "SELECT * FROM note", "Failed to select note: "},
   };
-  for (const auto& [command, prefix] : failures) {
+  for (const auto& [command, statement, prefix] : failures) {
     InvokePayload args = std::string(command) == "note_delete" ? InvokePayload(Json{{"id", 1}})
                                                                : with_note(note_json(1, "x"));
-    testing::PlannedFaults io_error(1, 10);
+    testing::PlannedFaults io_error({{.sql = statement, .result_code = 10}});
     auto reply = host_.call(command, args);
     EXPECT_FALSE(reply.ok);
     EXPECT_EQ(reply.value,
@@ -206,6 +210,78 @@ TEST_F(NoteCommands, CallsInFlightAreAllAnswered) {
   auto notes = stored_notes();
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].title.substr(0, 1), "v");
+}
+
+// The same commands on a file whose writes fail below SQLite.
+class NoteCommandsOnFailingFile : public testing::OnFaultyFiles, public NoteCommands {
+ protected:
+  std::vector<std::string> titles_and_texts_outside() {
+    testing::DirectDatabase outside(testing::TestFolder::of_running_test() / "db.sqlite");
+    std::vector<std::string> lines;
+    for (const auto& row : outside.rows("SELECT title, text FROM note ORDER BY id")) {
+      lines.push_back(row.at(0) + " " + std::to_string(row.at(1).size()) + row.at(1).substr(0, 1));
+    }
+    return lines;
+  }
+};
+
+TEST_F(NoteCommandsOnFailingFile, AFullDiskHalfWayThroughASaveKeepsEveryEarlierSave) {
+  // A text of many pages, so that the save writes many pages into the log.
+  const std::string long_text(64 * 1024, 'x');
+  testing::FaultyFiles& files = faulty_files;
+  insert(note_json(0, "kept"));
+  files.clear();
+  const std::string measured = insert(note_json(0, "long", long_text));
+  const std::uint64_t writes = files.seen(testing::FileKind::wal, testing::FileOperation::write);
+  ASSERT_GT(writes, 8u);
+
+  const std::string full =
+      "Failed to save note: error returned from database: (code: 13) database or disk is full";
+  Json changed = note_json(std::stoi(measured), "changed", std::string(64 * 1024, 'y'));
+  const std::pair<const char*, InvokePayload> saves[] = {
+      {"note_insert", with_note(note_json(0, "lost", long_text))},
+      {"note_update", with_note(changed)},
+  };
+  for (const auto& [command, args] : saves) {
+    files.plan({testing::FileKind::wal, testing::FileOperation::write, SQLITE_FULL, writes / 2});
+    auto reply = host_.call(command, args);
+    EXPECT_EQ(files.hits(), 1u) << command;
+    files.clear();
+    EXPECT_FALSE(reply.ok) << command;
+    EXPECT_EQ(reply.value, Json(full)) << command;
+    EXPECT_EQ(titles_and_texts_outside(), (std::vector<std::string>{"kept 4b", "long 65536x"}))
+        << command;
+  }
+
+  // The next save goes through.
+  auto updated = host_.call("note_update", with_note(changed));
+  EXPECT_TRUE(updated.ok) << updated.value;
+  EXPECT_EQ(titles_and_texts_outside(), (std::vector<std::string>{"kept 4b", "changed 65536y"}));
+}
+
+TEST_F(NoteCommandsOnFailingFile, AReadErrorFailsTheSelectAndTheNextOneReadsAgain) {
+  insert(note_json(0, "before"));
+  {
+    // Another writer changes the note and moves every page into the database file, so that
+    // the command's connection reads them from there again.
+    testing::DirectDatabase outside(testing::TestFolder::of_running_test() / "db.sqlite");
+    outside.exec("UPDATE note SET title = 'after'");
+    outside.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+  }
+  faulty_files.plan({testing::FileKind::database, testing::FileOperation::read, SQLITE_IOERR_READ});
+  auto failed = host_.call("note_select", "{}");
+  EXPECT_EQ(faulty_files.hits(), 1u);
+  faulty_files.clear();
+  EXPECT_FALSE(failed.ok);
+  EXPECT_EQ(
+      failed.value,
+      Json("Failed to select note: error returned from database: (code: 266) disk I/O error"));
+
+  auto selected = host_.call("note_select", "{}");
+  ASSERT_TRUE(selected.ok) << selected.value;
+  Json list = Json::parse(selected.value.get<std::string>());
+  ASSERT_EQ(list.size(), 1u);
+  EXPECT_EQ(list[0]["title"], "after");
 }
 
 }  // namespace

@@ -114,6 +114,22 @@ INSTANTIATE_TEST_SUITE_P(
             fenced("toml", one_card_toml("a") + "tags = [\"x\", 1]\n[card.meta]\nlevel = 2\n"),
             {one_card("a")}},
         FoundCase{"CapitalInfoString", fenced("TOML", one_card_toml("a")), {}},
+        // The info string is trimmed before its references are decoded: a space written as a
+        // reference stays in it.
+        FoundCase{"SpaceReferenceBeforeInfo", fenced("&#32;toml", one_card_toml("a")), {}},
+        // A raw HTML block (pre, script, style, textarea) ends at the end tag of any of the
+        // four, in any case, and the card block after it is found.
+        FoundCase{"ScriptEndedByPreEndTag",
+                  "<script>\nlet x = 1;\n</pre>\n" + fenced("toml", one_card_toml("a")),
+                  {one_card("a")}},
+        FoundCase{"PreEndedByCapitalEndTag",
+                  "<pre>\ncode\n</PRE>\n" + fenced("toml", one_card_toml("a")),
+                  {one_card("a")}},
+        // A closing fence may be followed by blanks, a tab among them.
+        FoundCase{
+            "ClosingFenceFollowedByTab",
+            "```toml\n" + one_card_toml("a") + "``` \t\n\n" + fenced("toml", one_card_toml("b")),
+            {one_card("a"), one_card("b")}},
         FoundCase{"InfoStringWithFurtherWord", fenced("toml x", one_card_toml("a")), {}},
         FoundCase{"UnclosedFence", "Text\n\n```toml\n" + one_card_toml("a"), {one_card("a")}},
         FoundCase{"BlockQuote",
@@ -254,6 +270,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "  |               ^\n"
                     "Error while parsing key-value pair: expected a comment or whitespace, saw "
                     "'x'\n"},
+        // Columns and carets count characters, not bytes, before and under the fault.
+        FailureCase{"ColumnAfterWideCharacters",
+                    fenced("toml", "card = [[\"é\", \"日本\", 5, \"e\"]]\n"),
+                    "TOML parse error at line 1, column 21\n"
+                    "  |\n"
+                    "1 | card = [[\"é\", \"日本\", 5, \"e\"]]\n"
+                    "  |                     ^\n"
+                    "invalid type: integer `5`, expected a string\n"},
+        FailureCase{"CaretsStopAtTheEndOfALineOfWideCharacters",
+                    fenced("toml", "card = [[\"é\", \"日本\",\n\"d\"]]\n"),
+                    "TOML parse error at line 1, column 9\n"
+                    "  |\n"
+                    "1 | card = [[\"é\", \"日本\",\n"
+                    "  |         ^^^^^^^^^^^\n"
+                    "invalid length 3, expected struct RawCard with 4 elements\n"},
+        // A note written with CR LF line ends: the quoted line and its carets leave the CR out.
+        FailureCase{"CrLfLineEnds", "```toml\r\ncard = [[\"a\", \"b\",\r\n\"c\"]]\r\n```\r\n",
+                    "TOML parse error at line 1, column 9\n"
+                    "  |\n"
+                    "1 | card = [[\"a\", \"b\",\n"
+                    "  |         ^^^^^^^^^^\n"
+                    "invalid length 3, expected struct RawCard with 4 elements\n"},
         FailureCase{"TwoDigitLineNumberWidensTheGutter",
                     fenced("toml", std::string(11, '\n') + "card = [{title = \"a\"}]\n"),
                     "TOML parse error at line 12, column 9\n"

@@ -5,6 +5,8 @@
 
 #include <regex>
 
+#include "direct_database.h"
+#include "faulty_files.h"
 #include "session_store.h"
 
 namespace ornifen::models {
@@ -108,8 +110,8 @@ TEST_F(SessionCommands, DeleteIsAllOrNothing) {
   const auto session = insert_session("guarded");
   insert_card(session, "a");
   {
-    // Steps: BEGIN, the cards' delete, the session's delete.
-    testing::PlannedFaults disk_full(3, 13);
+    // The cards are deleted when the session's delete finds the disk full.
+    testing::PlannedFaults disk_full({{.sql = "DELETE FROM study_sessions", .result_code = 13}});
     auto deleted = run_sync(session_delete(pool(), session));
     ASSERT_FALSE(deleted.ok());
     EXPECT_EQ(deleted.error().text,
@@ -205,8 +207,8 @@ TEST_F(SessionCommands, CreateStoresNothingWhenACardFails) {
   const auto note = insert_note("Week 1", kThreeCardNote);
   std::string out;
   {
-    // Steps: the note's select, BEGIN, the session's insert, the cards A, B and C.
-    testing::PlannedFaults io_error(6, 10);
+    // The session and the cards A and B are inserted when card C meets an I/O error.
+    testing::PlannedFaults io_error({{.sql = "INSERT INTO cards", .result_code = 10, .nth = 3}});
     auto created = create(static_cast<std::int32_t>(note), &out);
     ASSERT_FALSE(created.ok());
     EXPECT_EQ(created.error().text,
@@ -222,6 +224,36 @@ TEST_F(SessionCommands, CreateStoresNothingWhenACardFails) {
   ASSERT_TRUE(retried.ok()) << retried.error().text;
   EXPECT_EQ(count("study_sessions"), 1u);
   EXPECT_EQ(rows("SELECT title FROM cards ORDER BY id"), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+// The same commands on a file whose syncs and writes fail below SQLite.
+class SessionCommandsOnFailingFile : public SessionCommands {
+ protected:
+  testing::FaultyFiles files_;  // in place before the fixture's set-up makes the pool
+};
+
+TEST_F(SessionCommandsOnFailingFile, ASyncThatFailsAtTheCommitStoresNothingOfTheSession) {
+  const auto note = insert_note("Week 1", kThreeCardNote);
+  auto first = create(static_cast<std::int32_t>(note));
+  ASSERT_TRUE(first.ok()) << first.error().text;
+
+  files_.plan({testing::FileKind::wal, testing::FileOperation::sync, SQLITE_IOERR_FSYNC});
+  auto failed = create(static_cast<std::int32_t>(note));
+  EXPECT_EQ(files_.hits(), 1u);
+  files_.clear();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text,
+            "Failed to create study session: error returned from database: (code: 1034) disk I/O "
+            "error");
+  testing::DirectDatabase outside(testing::TestFolder::of_running_test() / "db.sqlite");
+  EXPECT_EQ(outside.value("SELECT count(*) FROM study_sessions"), "1");
+  EXPECT_EQ(outside.value("SELECT count(*) FROM cards"), "3");
+
+  auto again = create(static_cast<std::int32_t>(note));
+  ASSERT_TRUE(again.ok()) << again.error().text;
+  EXPECT_EQ(count("study_sessions"), 2u);
+  EXPECT_EQ(count("cards"), 6u);
+  EXPECT_EQ(outside.value("PRAGMA integrity_check"), "ok");
 }
 
 }  // namespace

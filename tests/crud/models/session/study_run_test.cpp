@@ -5,6 +5,8 @@
 #include <map>
 
 #include "crud/models/session/session_commands.h"
+#include "direct_database.h"
+#include "faulty_files.h"
 #include "session_store.h"
 
 namespace ornifen::models {
@@ -79,6 +81,26 @@ TEST_F(StudyRuns, NewSessionBagsTheFirstNewCardsAndWritesNothing) {
   StudySession again = start(id);
   EXPECT_EQ(again.session_count, 1);
   EXPECT_EQ(again.cards_bag, run.cards_bag);
+}
+
+TEST_F(StudyRuns, AFinishedRunStoresTheTimeItWasStarted) {
+  // A session made long ago: its stored times differ from any time a start can give.
+  const auto id = sql("INSERT INTO study_sessions (title, created_at, latest_run) VALUES ('old', "
+                      "'2021-06-01 08:00:00', '2021-06-01 08:00:00')")
+                      .last_insert_rowid;
+  sql("INSERT INTO cards (session_id, title, learn_status) VALUES (?, 'A', 'NotStarted')",
+      {database::sql_integer(id)});
+  const std::string now_sql = "SELECT strftime('%Y-%m-%d %H:%M:%S', 'now')";
+  const auto before = rows(now_sql).at(0);
+  StudySession run = start(static_cast<std::int32_t>(id));
+  const auto after = rows(now_sql).at(0);
+  ASSERT_TRUE(run.latest_run.has_value());
+  EXPECT_GE(*run.latest_run, before);
+  EXPECT_LE(*run.latest_run, after);
+  const std::string started = *run.latest_run;
+  finish(std::move(run), {{"A", "HighConfidence"}});
+  EXPECT_EQ(rows("SELECT latest_run, created_at FROM study_sessions"),
+            (Titles{started + "|2021-06-01 08:00:00"}));
 }
 
 TEST_F(StudyRuns, TwoCardsAreBaggedOnceEach) {
@@ -187,32 +209,51 @@ TEST_F(StudyRuns, StartFailures) {
       << unreadable.error().text;
 }
 
-TEST_F(StudyRuns, FinishStopsAtTheFirstFailingCard) {
-  const auto id = make_session({"A", "B", "C"});
-  StudySession run = start(id);
-  for (Card& card : run.cards_bag) {
-    card.learn_status = "HighConfidence";
-    card.session_count = 1;
+TEST_F(StudyRuns, AFinishThatFailsPartWayStoresNothingOfIt) {
+  // A finish of three cards updates the session, then the cards A, B and C, then commits.
+  // The statement that finds the disk full, and which of its steps.
+  struct Case {
+    const char* statement;
+    std::uint64_t nth;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"UPDATE cards", 3,  // card C
+       "Failed to save card: error returned from database: (code: 13) database or disk is full"},
+      {"COMMIT", 1,
+       "Failed to update study session: error returned from database: (code: 13) database or "
+       "disk is full"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("failing statement ") + c.statement);
+    const auto id = make_session({"A", "B", "C"});
+    const auto session_before = rows(
+        "SELECT session_count, latest_run FROM study_sessions WHERE id = " + std::to_string(id));
+    StudySession run = start(id);
+    ASSERT_EQ(titles(run.cards_bag), (Titles{"A", "B", "C"}));
+    for (Card& card : run.cards_bag) {
+      card.learn_status = "HighConfidence";
+      card.session_count = 1;
+    }
+    ::testing::internal::CaptureStderr();
+    auto finished = [&] {
+      testing::PlannedFaults full({{.sql = c.statement, .result_code = 13, .nth = c.nth}});
+      return run_sync(finish_study_session(pool(), run));
+    }();
+    ::testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(finished.ok());
+    EXPECT_EQ(finished.error().text, c.error);
+    EXPECT_EQ(rows("SELECT session_count, latest_run FROM study_sessions WHERE id = " +
+                   std::to_string(id)),
+              session_before);
+    EXPECT_EQ(rows("SELECT title, learn_status, session_count FROM cards WHERE session_id = " +
+                   std::to_string(id) + " ORDER BY id"),
+              (Titles{"A|NotStarted|0", "B|NotStarted|0", "C|NotStarted|0"}));
+    // The connection is left outside any transaction: the same finish then goes through.
+    finish(start(id), {{"A", "Learned"}, {"B", "Learned"}, {"C", "Learned"}});
+    EXPECT_EQ(rows("SELECT session_count FROM study_sessions WHERE id = " + std::to_string(id)),
+              (Titles{"1"}));
   }
-  ASSERT_EQ(run.cards_bag.at(1).title, "B");
-  ::testing::internal::CaptureStderr();
-  auto finished = [&] {
-    // Steps: the session's update, the cards A and B.
-    testing::PlannedFaults locked(3, 5);
-    return run_sync(finish_study_session(pool(), run));
-  }();
-  const std::string traces = ::testing::internal::GetCapturedStderr();
-  ASSERT_FALSE(finished.ok());
-  EXPECT_EQ(finished.error().text,
-            "Failed to save card: error returned from database: (code: 5) database is locked");
-  EXPECT_EQ(
-      rows("SELECT session_count, latest_run = '" + *run.latest_run + "' FROM study_sessions"),
-      (Titles{"1|1"}));
-  EXPECT_EQ(stored_cards(), (Titles{"A|HighConfidence|1", "B|NotStarted|0", "C|NotStarted|0"}));
-  // Only the card that was stored is traced.
-  const std::string card_trace = "[src/crud/models/session:159:9] &card = Card {";
-  ASSERT_NE(traces.find(card_trace), std::string::npos);
-  EXPECT_EQ(traces.find(card_trace), traces.rfind(card_trace));
 }
 
 TEST_F(StudyRuns, FinishWithAnEmptyBagWritesOnlyTheSession) {
@@ -251,6 +292,58 @@ TEST_F(StudyRuns, FinishWithAnEmptyBagWritesOnlyTheSession) {
                 "[src/crud/models/session:149:5] result.rows_affected() = 1\n");
 }
 
+TEST_F(StudyRuns, FinishTracesTheSessionThenEachCardOfTheBag) {
+  const auto id = make_session({"A \"1\""});
+  StudySession run = start(id);
+  run.cards.clear();
+  run.cards_bag.at(0).learn_status = "Learned";
+  run.cards_bag.at(0).session_count = 1;
+  run.cards_bag.at(0).hint = "line\nend";
+  const std::string card_id = std::to_string(*run.cards_bag.at(0).id);
+  auto card_form = [&](const std::string& indent) {
+    return "Card {\n" + indent + "    id: Some(\n" + indent + "        " + card_id + ",\n" +
+           indent + "    ),\n" + indent + "    session_id: Some(\n" + indent + "        " +
+           std::to_string(id) + ",\n" + indent + "    ),\n" + indent +
+           "    title: \"A \\\"1\\\"\",\n" + indent + "    hint: \"line\\nend\",\n" + indent +
+           "    description: \"\",\n" + indent + "    example: \"\",\n" + indent +
+           "    learn_status: \"Learned\",\n" + indent + "    session_count: 1,\n" + indent + "}";
+  };
+  ::testing::internal::CaptureStderr();
+  auto finished = run_sync(finish_study_session(pool(), run));
+  const std::string traces = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(finished.ok()) << finished.error().text;
+  EXPECT_EQ(traces,
+            "[src/crud/models/session:148:5] &session = StudySession {\n"
+            "    id: Some(\n"
+            "        " +
+                std::to_string(id) +
+                ",\n"
+                "    ),\n"
+                "    title: \"deck\",\n"
+                "    session_count: 1,\n"
+                "    bag_size: 3,\n"
+                "    created_at: \"" +
+                run.created_at +
+                "\",\n"
+                "    latest_run: Some(\n"
+                "        \"" +
+                *run.latest_run +
+                "\",\n"
+                "    ),\n"
+                "    cards: [],\n"
+                "    cards_bag: [\n"
+                "        " +
+                card_form("        ") +
+                ",\n"
+                "    ],\n"
+                "}\n"
+                "[src/crud/models/session:149:5] result.rows_affected() = 1\n"
+                "[src/crud/models/session:159:9] &card = " +
+                card_form("") +
+                "\n"
+                "[src/crud/models/session:160:9] result.rows_affected() = 1\n");
+}
+
 TEST_F(StudyRuns, FinishWithoutRunTimeOrIdStoresWhatTheDatabaseAccepts) {
   const auto id = make_session({"A"});
   StudySession run = start(id);
@@ -277,6 +370,49 @@ TEST_F(StudyRuns, FinishWithoutRunTimeOrIdStoresWhatTheDatabaseAccepts) {
             std::string::npos);
   EXPECT_EQ(rows("SELECT session_count FROM study_sessions"), (Titles{"0"}));
   EXPECT_EQ(stored_cards(), (Titles{"A|Learned|1"}));
+}
+
+// The same runs on a file whose writes fail below SQLite.
+class StudyRunsOnFailingFile : public StudyRuns {
+ protected:
+  testing::FaultyFiles files_;  // in place before the fixture's set-up makes the pool
+};
+
+TEST_F(StudyRunsOnFailingFile, AFullDiskHalfWayThroughAFinishKeepsTheRunsFinishedBefore) {
+  const auto id = make_session({"A", "B", "C", "D"});
+  files_.clear();
+  finish(start(id), {{"A", "LowConfidence"}, {"B", "HighConfidence"}, {"C", "Learned"}});
+  const std::uint64_t writes = files_.seen(testing::FileKind::wal, testing::FileOperation::write);
+  ASSERT_GT(writes, 1u);
+  const auto session_after_first = rows("SELECT session_count, latest_run FROM study_sessions");
+  const auto cards_after_first = stored_cards();
+
+  StudySession second = start(id);
+  ASSERT_EQ(titles(second.cards_bag), (Titles{"A", "D"}));
+  for (Card& card : second.cards_bag) {
+    card.learn_status = "MediumConfidence";
+    card.session_count = second.session_count;
+  }
+  files_.plan({testing::FileKind::wal, testing::FileOperation::write, SQLITE_FULL, writes / 2});
+  ::testing::internal::CaptureStderr();
+  auto failed = run_sync(finish_study_session(pool(), second));
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(files_.hits(), 1u);
+  files_.clear();
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().text,
+            "Failed to update study session: error returned from database: (code: 13) database or "
+            "disk is full");
+  EXPECT_EQ(rows("SELECT session_count, latest_run FROM study_sessions"), session_after_first);
+  EXPECT_EQ(stored_cards(), cards_after_first);
+  testing::DirectDatabase outside(testing::TestFolder::of_running_test() / "db.sqlite");
+  EXPECT_EQ(outside.value("SELECT session_count FROM study_sessions"), "1");
+
+  // The run is finished when it is tried again.
+  finish(std::move(second), {{"A", "MediumConfidence"}, {"D", "MediumConfidence"}});
+  EXPECT_EQ(outside.value("SELECT session_count FROM study_sessions"), "2");
+  EXPECT_EQ(stored_cards(), (Titles{"A|MediumConfidence|2", "B|HighConfidence|1", "C|Learned|1",
+                                    "D|MediumConfidence|2"}));
 }
 
 }  // namespace

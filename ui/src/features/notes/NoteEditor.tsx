@@ -1,7 +1,7 @@
 import Editor, { type OnMount } from "@monaco-editor/react";
 import { Heart, SlidersHorizontal, Trash2 } from "lucide-react";
 import { initVimMode } from "monaco-vim";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { Button } from "@/components/ui/button";
 import { Input } from "@/components/ui/input";
 import { Popover, PopoverContent, PopoverTrigger } from "@/components/ui/popover";
@@ -27,11 +27,14 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
   const { remove } = useDeleteNote();
 
   // The edited note follows every saved change at once, and is replaced whenever the page
-  // hands over another note object.
+  // hands over another note object. Handed back its own newest change (its entry chosen while
+  // the list is behind), the editor goes on as it was, undo history and all.
   const [given, setGiven] = useState(editingNote);
   const [note, setNote] = useState(editingNote);
   const noteRef = useRef(note);
+  const loadedRef = useRef<Note | null>(null);
   if (given !== editingNote) {
+    if (editingNote === noteRef.current && loadedRef.current === given) loadedRef.current = editingNote;
     setGiven(editingNote);
     setNote(editingNote);
     noteRef.current = editingNote;
@@ -44,7 +47,6 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
 
   const editorRef = useRef<CodeEditor | null>(null);
   const monacoRef = useRef<Monaco | null>(null);
-  const loadedRef = useRef<Note | null>(null);
   const statusRef = useRef<HTMLElement | null>(null);
   const [ready, setReady] = useState(false);
   const detachingVim = useRef(false);
@@ -139,60 +141,131 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
   }, [vimMode, ready]);
 
   const deleteThisNote = () => {
-    remove(note.id);
+    remove(noteRef.current.id);
     setEditingNote(null);
   };
+  const deleteRef = useRef(deleteThisNote);
+  deleteRef.current = deleteThisNote;
 
   const studyThisNote = () => {
     void createStudySession(note.id).then((res) => console.log("Created study session res:", res));
   };
 
+  // A keystroke in the title draws the title field again, not the controls around it: each
+  // of them is made anew only when what it shows changes. Their actions read the newest note.
+  const languageField = useMemo(
+    () => (
+      <Select value={note.language} onValueChange={(language) => saveRef.current("language", language)}>
+        <SelectTrigger aria-label="Language">
+          <SelectValue placeholder="Select" />
+        </SelectTrigger>
+        <SelectContent>
+          {editorLanguages.map((language) => (
+            <SelectItem key={language} value={language}>
+              {language}
+            </SelectItem>
+          ))}
+        </SelectContent>
+      </Select>
+    ),
+    [note.language],
+  );
+  const noteButtons = useMemo(
+    () => (
+      <div className="flex flex-1 items-center gap-1">
+        <Tooltip>
+          <TooltipTrigger asChild>
+            <Button variant="ghost" size="icon" onClick={() => saveRef.current("favorite", !noteRef.current.favorite)}>
+              <Heart className={cn("h-4 w-4", note.favorite && "fill-[rgb(220,38,38)] text-[rgb(220,38,38)]")} />
+              <span className="sr-only">Favorite</span>
+            </Button>
+          </TooltipTrigger>
+          <TooltipContent>Favorite</TooltipContent>
+        </Tooltip>
+        <Tooltip>
+          <TooltipTrigger asChild>
+            <Button variant="ghost" size="icon" onClick={() => deleteRef.current()}>
+              <Trash2 className="h-4 w-4 text-[rgb(220,38,38)]" />
+              <span className="sr-only">Delete Note</span>
+            </Button>
+          </TooltipTrigger>
+          <TooltipContent>Delete Note</TooltipContent>
+        </Tooltip>
+      </div>
+    ),
+    [note.favorite],
+  );
+  const settings = useMemo(
+    () => (
+      <Popover>
+        <PopoverTrigger asChild>
+          <Button variant="outline" size="sm" className="hidden lg:inline-flex" aria-label="Editor settings">
+            <SlidersHorizontal className="h-4 w-4" />
+          </Button>
+        </PopoverTrigger>
+        <PopoverContent
+          className="w-80"
+          align="end"
+          onFocusOutside={(event) => detachingVim.current && event.preventDefault()}
+        >
+          <EditorSettings
+            editorFont={editorFont}
+            setEditorFont={setEditorFont}
+            editorFontSize={editorFontSize}
+            setEditorFontSize={setEditorFontSize}
+            editorTheme={editorTheme}
+            setEditorTheme={setEditorTheme}
+            vimMode={vimMode}
+            setVimMode={setVimMode}
+          />
+        </PopoverContent>
+      </Popover>
+    ),
+    [editorFont, editorFontSize, editorTheme, vimMode],
+  );
+  const codeEditor = useMemo(
+    () => (
+      <Editor
+        className="note-editor"
+        height="97%"
+        theme="vs"
+        defaultLanguage={given.language || undefined}
+        defaultValue={given.text}
+        loading="Loading..."
+        onMount={onMount}
+        options={{
+          cursorBlinking: "blink",
+          cursorStyle: "block-outline",
+          fontSize: fontSizeFromField(editorFontSize),
+          fontFamily: editorFont,
+          fontLigatures: true,
+          automaticLayout: true,
+        }}
+      />
+    ),
+    // The editor reads its text and language when it mounts; another note is loaded by the
+    // effect above, so only the font changes it after that.
+    [editorFont, editorFontSize],
+  );
+
   return (
     <div className="flex h-full flex-col gap-2 p-4">
-      <div className="grid grid-cols-12 gap-2">
+      {/* Title over nine twelfths, language over three; the language never narrower than the
+          name it shows, so no name is cut. */}
+      <div className="grid grid-cols-[minmax(0,9fr)_minmax(max-content,3fr)] gap-2">
         <Input
-          className="col-span-9 border font-semibold focus-visible:ring-2 focus-visible:ring-[rgb(59,130,246)]"
+          className="border font-semibold focus-visible:ring-2 focus-visible:ring-[rgb(59,130,246)]"
           placeholder="Note Title"
           value={note.title}
           onChange={(event) => save("title", event.target.value)}
         />
-        <div className="col-span-3">
-          <Select value={note.language} onValueChange={(language) => save("language", language)}>
-            <SelectTrigger aria-label="Language">
-              <SelectValue placeholder="Select" />
-            </SelectTrigger>
-            <SelectContent>
-              {editorLanguages.map((language) => (
-                <SelectItem key={language} value={language}>
-                  {language}
-                </SelectItem>
-              ))}
-            </SelectContent>
-          </Select>
+        <div>
+          {languageField}
         </div>
       </div>
       <Separator />
       <div className="flex items-center gap-2">
-        <div className="flex flex-1 items-center gap-1">
-          <Tooltip>
-            <TooltipTrigger asChild>
-              <Button variant="ghost" size="icon" onClick={() => save("favorite", !noteRef.current.favorite)}>
-                <Heart className={cn("h-4 w-4", note.favorite && "fill-[rgb(220,38,38)] text-[rgb(220,38,38)]")} />
-                <span className="sr-only">Favorite</span>
-              </Button>
-            </TooltipTrigger>
-            <TooltipContent>Favorite</TooltipContent>
-          </Tooltip>
-          <Tooltip>
-            <TooltipTrigger asChild>
-              <Button variant="ghost" size="icon" onClick={deleteThisNote}>
-                <Trash2 className="h-4 w-4 text-[rgb(220,38,38)]" />
-                <span className="sr-only">Delete Note</span>
-              </Button>
-            </TooltipTrigger>
-            <TooltipContent>Delete Note</TooltipContent>
-          </Tooltip>
-        </div>
+        {noteButtons}
         {note.date !== "" && (
           <div className="hidden text-xs text-muted-foreground xl:block" data-testid="note-date">
             {longDateTime(note.date)}
@@ -202,50 +275,12 @@ export function NoteEditor({ editingNote }: { editingNote: Note }) {
           <Button variant="outline" size="sm" onClick={studyThisNote}>
             Study this note.
           </Button>
-          <Popover>
-            <PopoverTrigger asChild>
-              <Button variant="outline" size="sm" className="hidden lg:inline-flex" aria-label="Editor settings">
-                <SlidersHorizontal className="h-4 w-4" />
-              </Button>
-            </PopoverTrigger>
-            <PopoverContent
-              className="w-80"
-              align="end"
-              onFocusOutside={(event) => detachingVim.current && event.preventDefault()}
-            >
-              <EditorSettings
-                editorFont={editorFont}
-                setEditorFont={setEditorFont}
-                editorFontSize={editorFontSize}
-                setEditorFontSize={setEditorFontSize}
-                editorTheme={editorTheme}
-                setEditorTheme={setEditorTheme}
-                vimMode={vimMode}
-                setVimMode={setVimMode}
-              />
-            </PopoverContent>
-          </Popover>
+          {settings}
         </div>
       </div>
       <Separator />
       <div className="note-editor-wrapper min-h-0 flex-1 overflow-hidden rounded-md">
-        <Editor
-          className="note-editor"
-          height="97%"
-          theme="vs"
-          defaultLanguage={given.language || undefined}
-          defaultValue={given.text}
-          loading="Loading..."
-          onMount={onMount}
-          options={{
-            cursorBlinking: "blink",
-            cursorStyle: "block-outline",
-            fontSize: fontSizeFromField(editorFontSize),
-            fontFamily: editorFont,
-            fontLigatures: true,
-            automaticLayout: true,
-          }}
-        />
+        {codeEditor}
       </div>
       <code className="status-node" ref={statusRef} />
     </div>

@@ -1,9 +1,13 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { QueryClientProvider } from "@tanstack/react-query";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useNotes, useUpdateNote } from "@/lib/queries";
+import { createQueryClient } from "@/lib/query-client";
 import type { Note } from "@/lib/records";
 import { relativeTime } from "@/lib/time";
 import { useUiStore } from "@/lib/ui-store";
+import { fakeBridge } from "@/test-bridge";
 import { NoteList } from "./NoteList";
 
 // Counts how often an entry is drawn: each drawing reads its note's relative time once.
@@ -97,5 +101,55 @@ describe("note list", () => {
     drawn.mockClear();
     fireEvent.click(screen.getByText("Note 1").closest("button")!);
     expect(drawn).toHaveBeenCalledTimes(1);
+  });
+
+  it("opens the newest change of a note while the list does not show it yet, and the list's copy once it does", async () => {
+    vi.spyOn(console, "log").mockImplementation(() => {});
+    const bridge = fakeBridge();
+    const stored = note(5, { title: "abcdefghijQR" });
+    let save: (note: Note) => void = () => {};
+    function ListWithSaves() {
+      const { data } = useNotes();
+      save = useUpdateNote().update;
+      return data ? <NoteList items={data} /> : null;
+    }
+    render(
+      <QueryClientProvider client={createQueryClient()}>
+        <ListWithSaves />
+      </QueryClientProvider>,
+    );
+    const answerList = async (at: number, notes: Note[]) => {
+      await waitFor(() => expect(bridge.of("note_select")).toHaveLength(at + 1));
+      act(() => bridge.of("note_select")[at].resolve(JSON.stringify(notes)));
+    };
+    const choose = () => {
+      fireEvent.click(screen.getByText(/^abcdefghij/).closest("button")!);
+      return useUiStore.getState().editingNote!;
+    };
+    await answerList(0, [stored]);
+    await screen.findByText("abcdefghijQR");
+
+    // The editor saves "…QRS": while the save is in flight, and after it landed until the
+    // list's refetch answers, the list still holds "…QR".
+    const typed = { ...stored, title: "abcdefghijQRS", date: new Date().toISOString() };
+    act(() => save(typed));
+    await waitFor(() => expect(bridge.of("note_update")).toHaveLength(1));
+    expect(choose()).toBe(typed);
+    act(() => bridge.of("note_update")[0].resolve("5"));
+    await waitFor(() => expect(bridge.of("note_select")).toHaveLength(2));
+    expect(choose()).toBe(typed);
+
+    // Once the list shows the change, its own copy is the one opened.
+    await answerList(1, [typed]);
+    await screen.findByText("abcdefghijQRS");
+    const opened = choose();
+    expect(opened).toEqual(typed);
+    expect(opened).not.toBe(typed);
+
+    // A save that fails leaves the stored note as the list holds it.
+    act(() => save({ ...typed, title: "abcdefghijQRST" }));
+    await waitFor(() => expect(bridge.of("note_update")).toHaveLength(2));
+    act(() => bridge.of("note_update")[1].reject("Failed to save note: error returned from database: (code: 5) database is locked"));
+    await waitFor(() => expect(choose().title).toBe("abcdefghijQRS"));
   });
 });

@@ -2,6 +2,7 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import { Heart } from "lucide-react";
 import { memo, useRef } from "react";
 import { ScrollArea } from "@/components/ui/scroll-area";
+import { noteSaves } from "@/lib/queries";
 import type { Note } from "@/lib/records";
 import { relativeTime } from "@/lib/time";
 import { useUiStore } from "@/lib/ui-store";
@@ -36,7 +37,8 @@ const NoteEntry = memo(function NoteEntry({ note, selected }: NoteEntryProps) {
   return (
     <button
       type="button"
-      onClick={() => setEditingNote(note)}
+      // The list's copy is older than the editor's until a refetch shows the latest change.
+      onClick={() => setEditingNote(noteSaves.freshest(note))}
       className={cn(
         "flex w-full min-w-0 flex-col items-start gap-2 rounded-lg border p-3 text-left text-sm transition-all focus-visible:outline-none focus-visible:ring-2 focus-visible:ring-ring",
         selected ? "bg-muted" : "hover:bg-accent",

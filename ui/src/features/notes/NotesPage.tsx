@@ -1,4 +1,5 @@
 import { FilePlus, Search } from "lucide-react";
+import { useMemo } from "react";
 import { AppMenubar } from "@/app/AppMenubar";
 import { NavTabs } from "@/app/NavTabs";
 import { PageSplit } from "@/app/PageSplit";
@@ -37,6 +38,34 @@ export function NotesPage() {
     },
   });
 
+  // A fetched list draws the list again, nothing else: the parts that do not show the list
+  // are made once (the editor whenever another note is chosen).
+  const menubar = useMemo(() => <AppMenubar />, []);
+  const navTabs = useMemo(() => <NavTabs />, []);
+  const newNoteButton = useMemo(
+    () => (
+      <Tooltip>
+        <TooltipTrigger asChild>
+          <Button variant="ghost" size="icon" onClick={() => insert(makeNewNote())}>
+            <FilePlus className="h-4 w-4" />
+            <span className="sr-only">New</span>
+          </Button>
+        </TooltipTrigger>
+        <TooltipContent side="right">New Note</TooltipContent>
+      </Tooltip>
+    ),
+    [insert],
+  );
+  const right = useMemo(
+    () =>
+      editingNote ? (
+        <NoteEditor editingNote={editingNote} />
+      ) : (
+        <div className="flex h-full items-center justify-center text-lg">No note selected</div>
+      ),
+    [editingNote],
+  );
+
   if (isError) {
     return <PageSplit left={<PanelText>Error loading note.</PanelText>} right={<PanelText>Error loading note.</PanelText>} />;
   }
@@ -46,18 +75,10 @@ export function NotesPage() {
 
   const left = (
     <div className="flex h-full flex-col">
-      <AppMenubar />
+      {menubar}
       <Tabs defaultValue="all" className="flex min-h-0 flex-1 flex-col">
         <div className="flex items-center gap-2 bg-background/95 px-4 py-2 backdrop-blur supports-[backdrop-filter]:bg-background/60">
-          <Tooltip>
-            <TooltipTrigger asChild>
-              <Button variant="ghost" size="icon" onClick={() => insert(makeNewNote())}>
-                <FilePlus className="h-4 w-4" />
-                <span className="sr-only">New</span>
-              </Button>
-            </TooltipTrigger>
-            <TooltipContent side="right">New Note</TooltipContent>
-          </Tooltip>
+          {newNoteButton}
           <div className="relative flex-1">
             <Search className="absolute left-2 top-2.5 h-4 w-4 text-muted-foreground" />
             <Input placeholder="Search" className="pl-8" />
@@ -81,14 +102,8 @@ export function NotesPage() {
           </TabsContent>
         </div>
       </Tabs>
-      <NavTabs />
+      {navTabs}
     </div>
-  );
-
-  const right = editingNote ? (
-    <NoteEditor editingNote={editingNote} />
-  ) : (
-    <div className="flex h-full items-center justify-center text-lg">No note selected</div>
   );
 
   return <PageSplit left={left} right={right} />;

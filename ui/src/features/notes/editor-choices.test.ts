@@ -1,8 +1,10 @@
 import { readFileSync, existsSync } from "node:fs";
 import { join } from "node:path";
-import { themesFolder } from "../../../build-tools/editor-themes";
 import { describe, expect, it } from "vitest";
 import { editorFonts, editorLanguages, editorThemes, fontSizeFromField, themeId, themeUrl } from "./editor-choices";
+
+/** Where the page's build takes the theme files from. */
+const themesFolder = () => join(import.meta.dirname, "../../../public/themes");
 
 describe("theme ids", () => {
   it.each([

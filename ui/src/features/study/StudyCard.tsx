@@ -1,7 +1,10 @@
+import type { MouseEvent, RefObject } from "react";
+import { useRef } from "react";
 import { Button } from "@/components/ui/button";
 import { Card, CardContent, CardDescription, CardFooter, CardHeader, CardTitle } from "@/components/ui/card";
 import type { Card as StudyCardRecord } from "@/lib/records";
 import { cn } from "@/lib/utils";
+import { useFocusAfterDrawing } from "./focus-after-drawing";
 import "./study-card.css";
 
 export interface StudyCardProps {
@@ -31,6 +34,14 @@ function CardHead({ index, count, sessionTitle }: Pick<StudyCardProps, "index" |
 /** One card of the run with its two faces; the flip is drawn by the style rules. */
 export function StudyCard(props: StudyCardProps) {
   const { card, flipped, hintRevealed } = props;
+  // The hint button turns disabled once used, and a flip hides the face under the focus: the
+  // focus moves on to the card's next control that still works, the FLIP of the face shown.
+  const frontFlip = useRef<HTMLButtonElement | null>(null);
+  const backFlip = useRef<HTMLButtonElement | null>(null);
+  const focusNext = useFocusAfterDrawing();
+  const handOn = (event: MouseEvent<HTMLElement>, to: RefObject<HTMLButtonElement | null>) => {
+    if (document.activeElement === event.currentTarget) focusNext.current = to;
+  };
   return (
     <Card className={cn("card-content w-[450px] max-w-full", flipped ? "flipped" : "not-flipped")} data-testid="study-card">
       <div className="front">
@@ -45,13 +56,29 @@ export function StudyCard(props: StudyCardProps) {
             </>
           )}
           {!flipped && (
-            <Button size="sm" variant="secondary" disabled={hintRevealed} onClick={props.onRevealHint}>
+            <Button
+              size="sm"
+              variant="secondary"
+              disabled={hintRevealed}
+              onClick={(event) => {
+                handOn(event, frontFlip);
+                props.onRevealHint();
+              }}
+            >
               Hint - click to reveal
             </Button>
           )}
         </CardContent>
         <CardFooter className="border-t pt-6">
-          <Button onClick={props.onFlip}>FLIP</Button>
+          <Button
+            ref={frontFlip}
+            onClick={(event) => {
+              handOn(event, backFlip);
+              props.onFlip();
+            }}
+          >
+            FLIP
+          </Button>
         </CardFooter>
       </div>
       <div className="back">
@@ -65,7 +92,14 @@ export function StudyCard(props: StudyCardProps) {
           </pre>
         </CardContent>
         <CardFooter className="border-t pt-6">
-          <Button variant="secondary" onClick={props.onFlip}>
+          <Button
+            ref={backFlip}
+            variant="secondary"
+            onClick={(event) => {
+              handOn(event, frontFlip);
+              props.onFlip();
+            }}
+          >
             FLIP
           </Button>
         </CardFooter>

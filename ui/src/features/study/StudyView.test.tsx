@@ -167,4 +167,18 @@ describe("StudyView", () => {
     expect(setStart).toHaveBeenCalledWith(false);
     await waitFor(() => expect(console.error).toHaveBeenCalledWith("Error ending study session:", "Failed to save card: boom"));
   });
+
+  it("hands the focus from Next to Prev, and back, when the one under it turns disabled", () => {
+    renderView(run([card(1), card(2)]));
+    const prev = screen.getByRole("button", { name: "Prev" });
+    const next = screen.getByRole("button", { name: "Next" });
+    next.focus();
+    fireEvent.click(next);
+    expect(shownTitle()).toBe("Card 2 of 2");
+    expect(next.hasAttribute("disabled")).toBe(true);
+    expect(document.activeElement).toBe(prev);
+    fireEvent.click(prev);
+    expect(shownTitle()).toBe("Card 1 of 2");
+    expect(document.activeElement).toBe(next);
+  });
 });

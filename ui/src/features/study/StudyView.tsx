@@ -5,6 +5,7 @@ import { finishStudySession } from "@/lib/api";
 import { useStudySession } from "@/lib/queries";
 import type { Card } from "@/lib/records";
 import { EndSessionDialog } from "./EndSessionDialog";
+import { useFocusAfterDrawing } from "./focus-after-drawing";
 import { StudyCard } from "./StudyCard";
 import { canGoBack, canGoOn, rateCard, type Rating, ratings } from "./rating";
 
@@ -30,6 +31,9 @@ export function StudyView({ sessionId, setStart }: StudyViewProps) {
   // The dialog opens from a rating or from "End Session"; closing it gives the focus back there.
   const dialogOpener = useRef<Element | null>(null);
   const endSessionButton = useRef<HTMLButtonElement | null>(null);
+  const prevButton = useRef<HTMLButtonElement | null>(null);
+  const nextButton = useRef<HTMLButtonElement | null>(null);
+  const focusNext = useFocusAfterDrawing();
   const openEndDialog = () => {
     dialogOpener.current = document.activeElement;
     setEndOpen(true);
@@ -60,11 +64,17 @@ export function StudyView({ sessionId, setStart }: StudyViewProps) {
     setFlipped(false);
     setHintRevealed(false);
   };
+  // A button that turns disabled under the focus would drop it to the page: the other one
+  // takes it over once drawn.
   const prev = () => {
-    if (canGoBack(index)) moveTo(index - 1);
+    if (!canGoBack(index)) return;
+    if (document.activeElement === prevButton.current && !canGoBack(index - 1)) focusNext.current = nextButton;
+    moveTo(index - 1);
   };
   const next = () => {
-    if (canGoOn(run, index)) moveTo(index + 1);
+    if (!canGoOn(run, index)) return;
+    if (document.activeElement === nextButton.current && !canGoOn(run, index + 1)) focusNext.current = prevButton;
+    moveTo(index + 1);
   };
 
   const rate = ({ status }: Rating) => {
@@ -109,23 +119,25 @@ export function StudyView({ sessionId, setStart }: StudyViewProps) {
         )}
       </div>
       <Separator className="mt-auto" />
-      <div className="flex flex-wrap items-center justify-between gap-2 p-4">
+      {/* The ratings take the room between the two ends and wrap inside it; only when not even
+          one rating fits beside them does the row wrap, and "End Session" keeps to the right. */}
+      <div className="flex flex-wrap items-center gap-2 p-4" data-testid="study-controls">
         <div className="flex gap-2">
-          <Button size="sm" disabled={!canGoBack(index)} onClick={prev}>
+          <Button ref={prevButton} size="sm" disabled={!canGoBack(index)} onClick={prev}>
             Prev
           </Button>
-          <Button size="sm" disabled={!canGoOn(run, index)} onClick={next}>
+          <Button ref={nextButton} size="sm" disabled={!canGoOn(run, index)} onClick={next}>
             Next
           </Button>
         </div>
-        <div className="flex flex-wrap gap-2">
+        <div className="flex flex-1 basis-0 flex-wrap justify-center gap-2">
           {ratings.map((rating) => (
             <Button key={rating.action} size="sm" disabled={!card} onClick={() => rate(rating)}>
               {rating.label}
             </Button>
           ))}
         </div>
-        <Button ref={endSessionButton} size="sm" variant="outline" onClick={openEndDialog}>
+        <Button ref={endSessionButton} size="sm" variant="outline" className="ml-auto" onClick={openEndDialog}>
           End Session
         </Button>
       </div>

@@ -1,23 +1,15 @@
-#include <glib-unix.h>
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
+#include "host/application.h"
 
 #include <asio/thread_pool.hpp>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
 #include "common/console.h"
-#include "host/application.h"
+#include "host/backend.h"
 #include "host/command_router.h"
 #include "host/page_scripts.h"
-#include "host/webkit_window.h"
 #include "host/window_plugin.h"
-
-#ifdef ORNIFEN_WINDOW_AUTOMATION
-#include "host/webkit_automation.h"
-#endif
 
 namespace ornifen::host {
 
@@ -26,17 +18,17 @@ class Application::Impl {
   explicit Impl(AppContext app_context) : context(std::move(app_context)) {}
 
   AppContext context;
+  std::unique_ptr<Backend> backend;
   std::vector<std::unique_ptr<Plugin>> plugins;
   SetupHook setup;
   InvokeHandler handler;
   bridge::ManagedState state;
   std::unique_ptr<CommandRouter> router;
-  WebKitWebContext* web_context = nullptr;
 
   std::once_flag runtime_made;
   std::unique_ptr<asio::thread_pool> runtime;
 
-  std::vector<std::unique_ptr<WebViewWindow>> windows;
+  std::vector<std::unique_ptr<Window>> windows;
   std::size_t open_windows = 0;
   EventCallback on_event;
   Application* app = nullptr;
@@ -59,7 +51,7 @@ class Application::Impl {
   void request_exit(int code) {
     exit_code = code;
     emit(RunEvent::kExitRequested);
-    gtk_main_quit();
+    backend->quit();
   }
 
   void on_window_closed() {
@@ -75,9 +67,8 @@ class Application::Impl {
 
   void first_ready() {
     for (const config::WindowSettings& settings : context.config.window_settings) {
-      auto window =
-          WebViewWindow::create({&settings, &context.window_icon, web_context, page_scripts(),
-                                 router.get(), [this] { on_window_closed(); }});
+      auto window = backend->create_window({&settings, &context.window_icon, page_scripts(),
+                                            router.get(), [this] { on_window_closed(); }});
       if (!window) fail_setup(window.error().text);
       windows.push_back(std::move(*window));
       ++open_windows;
@@ -106,20 +97,8 @@ asio::any_io_executor Application::command_executor() {
 
 void Application::run(EventCallback on_event) {
   impl_->on_event = std::move(on_event);
-  g_idle_add(
-      [](gpointer impl) -> gboolean {
-        static_cast<Impl*>(impl)->first_ready();
-        return G_SOURCE_REMOVE;
-      },
-      impl_.get());
-  g_unix_signal_add(
-      SIGTERM,
-      [](gpointer impl) -> gboolean {
-        static_cast<Impl*>(impl)->request_exit(0);
-        return G_SOURCE_REMOVE;
-      },
-      impl_.get());
-  gtk_main();
+  impl_->backend->run([impl = impl_.get()] { impl->first_ready(); },
+                      [impl = impl_.get()] { impl->request_exit(0); });
   impl_->emit(RunEvent::kExit);
   // The run times, the tasks in flight and the managed state end with the process.
   std::fflush(nullptr);
@@ -147,25 +126,14 @@ Builder& Builder::invoke_handler(InvokeHandler handler) {
 }
 
 Result<std::unique_ptr<Application>> Builder::build(AppContext context) && {
-  if (!gtk_init_check(nullptr, nullptr)) {
-    return Error{"GTK could not be initialised: cannot open the display"};
-  }
-  const std::string& name = context.package_info.name;
-  g_set_prgname(name.c_str());
-  g_set_application_name(name.c_str());
-
   auto impl = std::make_unique<Application::Impl>(std::move(context));
+  auto backend = make_backend(impl->context);
+  if (!backend) return Error{std::move(backend.error().text)};
+  impl->backend = std::move(*backend);
   impl->plugins.push_back(make_window_plugin());
   for (auto& plugin : plugins_) impl->plugins.push_back(std::move(plugin));
   impl->setup = std::move(setup_);
   impl->handler = std::move(handler_);
-
-  impl->web_context = webkit_web_context_get_default();
-#ifdef ORNIFEN_WINDOW_AUTOMATION
-  if (automation::requested()) automation::allow(impl->web_context);
-#endif
-  register_app_scheme(impl->web_context, impl->context.assets);
-  refuse_downloads(impl->web_context);
 
   Application::Impl& state = *impl;
   auto app = std::make_unique<Application>(std::move(impl));

@@ -120,8 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "> x[^1]\n>\n> [^1]: ```toml\n" + prefixed("> ", kCardA) + "> ```\n",
                       {{true, kCardA}},
                       {card("a")}},
-        // md4c read the fence on the ": " line as paragraph text, and the indented closing
-        // fence then opened a block that swallowed the second card block.
+        // Without definition lists the fence on the ": " line would be paragraph text, and the
+        // indented closing fence would open a block that swallows the second card block.
         ContainerCase{"DefinitionBlockThenTopLevelBlock",
                       "Term\n: ```toml\n" + prefixed("  ", kCardA) + "  ```\n\nText\n\n```toml\n" +
                           kCardB + "```\n",
@@ -145,8 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 "  ```\n\nx[^1]\n\n[^1]: ```toml\n" + kCardB + "```\n"),
                       {{true, kCardA}, {true, kCardB}},
                       {card("a"), card("b")}},
-        // Lines that the definition makes paragraph text: md4c took them for an indented
-        // code block.
+        // Lines that the definition makes paragraph text, not an indented code block.
         ContainerCase{"IndentedLinesInDefinitionAreText",
                       "Term\n:   first\n\n    [[card]]\n    title = 1\n",
                       {},
@@ -180,6 +179,74 @@ TEST(CardBlocksInContainers, FootnoteFenceIndentedFourIsContent) {
             std::string::npos)
       << out;
 }
+
+// Tabs in a card's text. A code block's content keeps its tabs as they stand; only the
+// indentation that a container or the fence takes comes off, and a tab that is only partly
+// taken leaves the rest of its width as spaces (tabs stop every four columns).
+struct TabCase {
+  const char* name;
+  std::string first_prefix;   // before the opening fence: container markers, fence indentation
+  std::string line_prefix;    // before every other line of the block
+  std::string example_lines;  // the lines of the example string as written, each ending "\n"
+  std::string example;        // the example as stored (its closing quotes have the line prefix)
+};
+
+void PrintTo(const TabCase& found, std::ostream* out) { *out << found.name; }
+
+class TabsInCardBlocks : public testing::TestWithParam<TabCase> {};
+
+TEST_P(TabsInCardBlocks, AreKeptWhereNoIndentationTakesThem) {
+  const TabCase& tab = GetParam();
+  const std::string lines =
+      "[[card]]\ntitle = \"t\"\nhint = \"h\"\ndescription = \"d\"\n"
+      "example = \"\"\"\n" +
+      tab.example_lines + "\"\"\"\n";
+  // A footnote needs its reference, a definition its term.
+  const std::string before = tab.first_prefix.starts_with("[^")  ? "x[^1]\n\n"
+                             : tab.first_prefix.starts_with(":") ? "Term\n"
+                                                                 : "";
+  const std::string note = before + tab.first_prefix + "```toml\n" +
+                           prefixed(tab.line_prefix, lines) + tab.line_prefix + "```\n";
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  const Result<std::vector<RawCard>> result = extract_cards(note);
+  testing::internal::GetCapturedStdout();
+  testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(result.ok()) << result.error().text;
+  ASSERT_EQ(result->size(), 1u);
+  EXPECT_EQ(result->front().example, tab.example);
+  EXPECT_EQ(result->front().title, "t");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, TabsInCardBlocks,
+    testing::Values(
+        TabCase{"TopLevel", "", "", "\tif x {\n\t\treturn\n}\n", "\tif x {\n\t\treturn\n}\n"},
+        TabCase{"FenceIndentedOne", " ", " ", "\tif x {\n", "\tif x {\n"},
+        TabCase{"FenceIndentedTwo", "  ", "  ", "\tif x {\n", "\tif x {\n"},
+        TabCase{"FenceIndentedThree", "   ", "   ", "a\tb\n\t\tc\n", "a\tb\n\t\tc\n"},
+        // The fence's three columns come out of the tab; its fourth stays as a space.
+        TabCase{"FenceIndentedThreeLineIndentedByATab", "   ", "", "\tx\n", " x\n"},
+        TabCase{"BlockQuote", "> ", "> ", "\tif x {\n\t\treturn\n", "\tif x {\n\t\treturn\n"},
+        TabCase{"BlockQuoteFenceIndentedTwo", ">   ", ">   ", "\tx\n", "\tx\n"},
+        // ">" stands in column 0, so the tab after it spans three columns; the quote takes
+        // one, and two stay as spaces.
+        TabCase{"BlockQuoteMarkerThenTab", "> ", ">\t", "x\n", "  x\n  "},
+        TabCase{"ListItem", "- ", "  ", "\tif x {\n\t\treturn\n", "\tif x {\n\t\treturn\n"},
+        TabCase{"ListItemFenceIndentedThree", "-    ", "     ", "\tx\n", "\tx\n"},
+        // "-" and a tab: the item's content begins at column 4, the tab's end.
+        TabCase{"ListItemMarkerThenTab", "-\t", "\t", "\tx\n", "\tx\n"},
+        // "1. " makes the item three columns wide: a leading tab gives it three of its four.
+        TabCase{"OrderedItemLineIndentedByATab", "1. ", "\t", "\tx\n", " \tx\n "},
+        // A footnote's content needs no indentation; the blank after the label is the fence's
+        // own indentation, one column off each line.
+        TabCase{"Footnote", "[^1]: ", "", " \tx\nb\tc\n", "\tx\nb\tc\n"},
+        TabCase{"FootnoteLineIndentedByATab", "[^1]: ", "", "\tx\n", "   x\n"},
+        TabCase{"Definition", ": ", "  ", "\tif x {\n\t\treturn\n", "\tif x {\n\t\treturn\n"},
+        TabCase{"DefinitionFenceIndentedThree", ":    ", "     ", "\tx\n", "\tx\n"},
+        // ":" and a tab: the definition's lines need four columns, one tab.
+        TabCase{"DefinitionMarkerThenTab", ":\t", "\t", "\tx\n", "\tx\n"}),
+    [](const testing::TestParamInfo<TabCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace ornifen::models
