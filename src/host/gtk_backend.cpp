@@ -70,6 +70,7 @@ Result<std::unique_ptr<Backend>> make_backend(const AppContext& context) {
   if (automation::requested()) automation::allow(web_context);
 #endif
   register_app_scheme(web_context, context.assets);
+  refuse_downloads(web_context);
   return std::unique_ptr<Backend>(std::make_unique<GtkBackend>(web_context));
 }
 

@@ -156,25 +156,44 @@ std::string string_property(JSCValue* object, const char* name) {
   return text;
 }
 
-// WebKit tells the main frame's document from a subframe's only once its response arrives, so
-// that is where a document of another address is refused (navigation_policy.h).
+// WebKit does not say at the navigation action whether the main frame or a subframe navigates,
+// and tells the main frame's document from a subframe's only once its response arrives: what
+// may replace the page without a response is refused at the action, in every frame, and a
+// document of another address at its response (navigation_policy.h).
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer) {
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-    if (kNewWindowsAllowed) return FALSE;
+  const auto refuse = [&] {
     webkit_policy_decision_ignore(decision);
     return TRUE;
+  };
+  switch (type) {
+    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+      return kNewWindowsAllowed ? FALSE : refuse();
+    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      return uri != nullptr && may_start_in_unnamed_frame(uri, kAppOrigin) ? FALSE : refuse();
+    }
+    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+      auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
+        return FALSE;
+      }
+      WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
+      const char* uri = response != nullptr ? webkit_uri_response_get_uri(response) : nullptr;
+      return uri != nullptr && may_show_in_main_frame(uri, kAppOrigin) ? FALSE : refuse();
+    }
+    default:
+      return FALSE;
   }
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
-  auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-  if (!webkit_response_policy_decision_is_main_frame_main_resource(response_decision)) {
-    return FALSE;
-  }
-  WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
-  const char* uri = response != nullptr ? webkit_uri_response_get_uri(response) : nullptr;
-  if (uri != nullptr && may_show_in_main_frame(uri, kAppOrigin)) return FALSE;
-  webkit_policy_decision_ignore(decision);
-  return TRUE;
+}
+
+// The page never writes to the disk: a download, whether the page starts it (a link with a
+// download attribute, a response the view cannot show) or the context menu does, ends before
+// it has a file.
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  webkit_download_cancel(download);
 }
 
 // The answer streams from the response's own bytes, which live until WebKit has read them.
@@ -241,6 +260,10 @@ void register_app_scheme(WebKitWebContext* context, const assets::AssetStore& st
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+}
+
+void refuse_downloads(WebKitWebContext* context) {
+  g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), nullptr);
 }
 
 WebViewWindow::WebViewWindow(Options options)

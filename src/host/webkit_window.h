@@ -60,4 +60,7 @@ class WebViewWindow final : public Window {
 // Serves the application's scheme on `context` from the asset store.
 void register_app_scheme(WebKitWebContext* context, const assets::AssetStore& store);
 
+// Cancels every download that a view on `context` starts.
+void refuse_downloads(WebKitWebContext* context);
+
 }  // namespace ornifen::host

@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createServer } from "node:http";
-import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -181,6 +181,9 @@ it("walks the main road in the program's own window", async () => {
     assert.equal(await session.currentUrl(), `${origin}/`);
     await assertShows("No note selected");
     assert.equal(await activeNavTab(), "Notes");
+    // The page has laid out its split and written its layout cookie; WebKitGTK keeps no
+    // cookies on the program's own scheme (the README says so).
+    assert.equal(await session.execute("return document.cookie;"), "");
     await picture("notes-page.png");
   });
 
@@ -468,12 +471,17 @@ it("walks the main road in the program's own window", async () => {
 
 // ---- hostile calls ---------------------------------------------------------------------
 
-/** A web server of another origin on 127.0.0.1: `pages` by path; it notes every path asked for. */
+/** A web server of another origin on 127.0.0.1: `pages` by path, and a file to save at "/attachment"; it notes every path asked for. */
 async function foreignServer(pages) {
   const asked = [];
   const server = createServer((request, response) => {
     asked.push(request.url);
     const page = pages[request.url];
+    if (request.url === "/attachment") {
+      response.writeHead(200, { "Content-Type": "application/octet-stream", "Content-Disposition": "attachment; filename=ornifen-download-framed.bin" });
+      response.end("a saved note");
+      return;
+    }
     response.writeHead(page ? 200 : 404, { "Content-Type": "text/html" });
     response.end(page ?? "not here");
   });
@@ -541,11 +549,12 @@ it("refuses calls from other frames and calls nested too deep, and stays on its 
     });
 
     await step("a frame of the application's own origin has its calls refused too", async () => {
+      // A frame without an address shares the page's origin; the page writes its document.
       await session.execute(
-        "const frame = document.createElement('iframe');" +
-          "frame.srcdoc = '<script>addEventListener(\"message\", (e) => { if (e.data.kind === \"ornifen:reply\") parent.__sameOrigin = e.data; });' +" +
-          "'parent.postMessage({ kind: \"ornifen:call\", id: 1, text: JSON.stringify({ cmd: \"note_delete\", args: { id: 2 } }) }, \"*\");</' + 'script>';" +
-          "document.body.appendChild(frame);",
+        "const frame = document.createElement('iframe'); document.body.appendChild(frame);" +
+          "frame.contentDocument.write('<script>addEventListener(\"message\", (e) => { if (e.data.kind === \"ornifen:reply\") parent.__sameOrigin = e.data; });' +" +
+          "'parent.postMessage({ kind: \"ornifen:call\", id: 1, text: JSON.stringify({ cmd: \"note_delete\", args: { id: 2 } }) }, \"*\");</' + 'script>');" +
+          "frame.contentDocument.close();",
       );
       const reply = await eventually(async () => {
         const seen = await session.execute("return window.__sameOrigin?.reply ?? null;");
@@ -591,6 +600,54 @@ it("refuses calls from other frames and calls nested too deep, and stays on its 
       assert.ok((await listTitles()).length > 0, "the notes page is still shown");
       await session.execute("window.__ornifen__.invoke('note_select').then((text) => { window.__still = JSON.parse(text).length; });");
       await eventually(async () => assert.equal(await session.execute("return window.__still ?? null;"), notesBefore.length));
+    });
+
+    await step("no document without an address of its own replaces the page or fills a frame", async () => {
+      const bridgeAnswers = async () => {
+        await session.execute("window.__count = null; window.__ornifen__.invoke('note_select').then((text) => { window.__count = JSON.parse(text).length; });");
+        await eventually(async () => assert.equal(await session.execute("return window.__count ?? null;"), notesBefore.length));
+      };
+      for (const target of ["about:blank", "about:srcdoc", "data:text/html,<p>elsewhere</p>"]) {
+        await session.execute("location.href = arguments[0];", target);
+        await pause(1000);
+        assert.equal(await session.currentUrl(), `${origin}/`, `after going to ${target}`);
+        assert.ok((await listTitles()).length > 0, `the notes page is still shown after going to ${target}`);
+        await bridgeAnswers();
+      }
+      await session.execute(
+        "const frame = document.createElement('iframe'); frame.id = 'srcdoc-frame'; frame.srcdoc = '<p>framed</p>'; document.body.appendChild(frame);",
+      );
+      await pause(1000);
+      assert.equal(await session.execute("return document.getElementById('srcdoc-frame').contentDocument.body?.innerHTML ?? '';"), "");
+    });
+
+    await step("no download writes a file: neither a link's nor a framed page's", async () => {
+      const names = ["ornifen-download-asset.svg", "ornifen-download-blob.txt", "ornifen-download-data.txt"];
+      await session.execute(
+        `const [names, hrefs] = arguments;
+        names.forEach((name, at) => {
+          const link = document.createElement("a");
+          const href = hrefs[at] ?? URL.createObjectURL(new Blob(["a saved note"], { type: "text/plain" }));
+          Object.assign(link, { id: "download-" + at, href, download: name, textContent: name });
+          link.style = "position: fixed; left: 10px; z-index: 9999; background: white; top: " + (10 + 30 * at) + "px";
+          document.body.appendChild(link);
+        });
+        const frame = document.createElement("iframe");
+        frame.src = arguments[2];
+        document.body.appendChild(frame);`,
+        names,
+        ["/favicon.svg", null, "data:text/plain,a%20saved%20note"],
+        `${foreign.origin}/attachment`,
+      );
+      // A click of the user's: WebKit starts a link's download only on a gesture.
+      for (const at of names.keys()) await (await session.find(`#download-${at}`)).click();
+      await eventually(() => assert.ok(foreign.asked.includes("/attachment"), `asked: ${foreign.asked}`));
+      await pause(3000);
+      const saved = (path) => /ornifen-download-/.test(String(path));
+      const written = [...readdirSync(home, { recursive: true }).filter(saved), ...readdirSync(tmpdir()).filter(saved)];
+      assert.deepEqual(written, []);
+      assert.equal(await session.currentUrl(), `${origin}/`);
+      await session.execute("document.querySelectorAll('[id^=download-], iframe').forEach((element) => element.remove());");
     });
 
     await step("nothing was deleted", async () => {
