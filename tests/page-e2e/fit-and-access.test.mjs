@@ -396,8 +396,10 @@ describe("the page for a keyboard user", () => {
     await eventually(async () => assert.equal(await focusedName(), "Study Sessions"));
     await page.keyboard.press("Enter");
     await page.waitForURL(`${server.url}/sessions`);
-    await eventually(async () => assert.equal(await focusedName(), "Study Sessions"));
-    assert.equal(await page.getByRole("tab", { name: "Study Sessions" }).getAttribute("aria-selected"), "true");
+    // The notes page's own tab held the focus before Enter; wait for the new page's chosen one.
+    const focusedTab = () =>
+      page.evaluate(() => `${document.activeElement.textContent.trim()} ${document.activeElement.getAttribute("aria-selected")}`);
+    await eventually(async () => assert.equal(await focusedTab(), "Study Sessions true"));
     await page.close();
   });
 
