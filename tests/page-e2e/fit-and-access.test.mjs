@@ -200,8 +200,14 @@ describe("the page at 800 × 600 and wider", () => {
       const language = page.getByRole("combobox", { name: "Language" });
       for (const longest of ["coffeescript", "objective-c", "markdown"]) {
         await language.click();
-        await page.getByRole("option", { name: longest, exact: true }).click();
-        await eventually(async () => assert.equal((await language.innerText()).trim(), longest));
+        const option = page.getByRole("option", { name: longest, exact: true });
+        await option.click();
+        // A busy machine can deliver the click before the open list takes choices; the list
+        // then stays open (and hides the field from the accessibility tree), so choose again.
+        await eventually(async () => {
+          if (await option.isVisible()) await option.click({ timeout: 5000 });
+          assert.equal((await language.innerText({ timeout: 5000 })).trim(), longest);
+        });
         assert.deepEqual(await cutText(page, editorArea), [], `${viewport.width}: ${longest}`);
       }
       assert.deepEqual(await cutText(page, "[data-panel]:first-of-type"), [], `${viewport.width}: left panel`);
