@@ -4,6 +4,7 @@
 // the kernel queues the event inside the call that made the change, so a change that another
 // process has finished is in the queue before it can tell anyone, and the next look finds it.
 #include <sys/inotify.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -173,6 +174,9 @@ std::unique_ptr<PathWatch> PathWatch::start(const std::filesystem::path& file,
 bool PathWatch::may_have_changed() {
   State& state = *state_;
   if (state.lost) return true;
+  // How many bytes of events wait: the cheapest look, and nearly always none.
+  int queued = 0;
+  if (::ioctl(state.descriptor, FIONREAD, &queued) == 0 && queued == 0) return false;
   bool changed = false;
   alignas(inotify_event) char buffer[4096];
   for (;;) {
