@@ -6,25 +6,17 @@ import { createRequire } from "node:module";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { eventually } from "../support/eventually.mjs";
-import { HeadlessHost, launchBrowser, outputPath, servePage, settings } from "./harness.mjs";
+import { entryOf, HeadlessHost, outputPath, settings, startSuite, stopSuite } from "./harness.mjs";
 
 let host;
 let server;
 let browser;
 
 before(async () => {
-  host = new HeadlessHost(settings.host);
-  server = await servePage(settings.pageDir);
-  server.bridgeTo(host);
-  browser = await launchBrowser({ viewport: { width: 800, height: 600 } });
+  ({ host, server, browser } = await startSuite({ viewport: { width: 800, height: 600 } }));
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  const status = await host?.close();
-  assert.deepEqual(status, { code: 0, signal: null }, `headless host: ${host?.stderr.join("\n")}`);
-});
+after(() => stopSuite({ host, server, browser }));
 
 const longWord = `https://example.org/${"a-very-long-path-segment-without-any-blank/".repeat(12)}end`;
 const cardsNote = (title, text) => ({
@@ -94,8 +86,6 @@ function cutText(page, root) {
       .map((control) => control.getAttribute("aria-label") || control.textContent.trim()),
   );
 }
-
-const entryOf = (page, title) => page.locator("button", { has: page.locator(".font-semibold", { hasText: title }) });
 
 async function startReview(page, sessionTitle) {
   await page.getByRole("tab", { name: "Study Sessions" }).click();
