@@ -386,6 +386,20 @@ export async function stopSuite({ host, server, browser }) {
   assert.deepEqual(status, { code: 0, signal: null }, `headless host: ${host.stderr.join("\n")}`);
 }
 
+/** A note as `note_insert` takes it, dated now; `fields` stand in place of the defaults. */
+export const noteToInsert = (title, text, fields = {}) => ({
+  id: 0,
+  title,
+  text,
+  date: new Date().toISOString(),
+  favorite: false,
+  labels: "",
+  language: "markdown",
+  updated_at: "",
+  created_at: "",
+  ...fields,
+});
+
 /** The entry of the note or study session titled `title` in the page's list. */
 export const entryOf = (page, title) => page.locator("button", { has: page.locator(".font-semibold", { hasText: title }) });
 

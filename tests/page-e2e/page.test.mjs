@@ -5,7 +5,7 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { eventually } from "../support/eventually.mjs";
-import { entryOf, outputPath, settings, startSuite, stopSuite, watchConsole } from "./harness.mjs";
+import { entryOf, noteToInsert, outputPath, settings, startSuite, stopSuite, watchConsole } from "./harness.mjs";
 
 let host;
 let server;
@@ -258,17 +258,8 @@ describe("editor settings", () => {
 });
 
 describe("note editor", () => {
-  const storedNote = (title, text) => ({
-    id: 0,
-    title,
-    text,
-    date: new Date().toISOString(),
-    favorite: false,
-    labels: "",
-    language: "markdown",
-    updated_at: "2024-08-29T10:51:40.000Z",
-    created_at: "2024-08-29T10:51:40.000Z",
-  });
+  const storedNote = (title, text) =>
+    noteToInsert(title, text, { updated_at: "2024-08-29T10:51:40.000Z", created_at: "2024-08-29T10:51:40.000Z" });
   const updatesOf = (id) => host.callsOf("note_update").filter((call) => call.args.note.id === id);
   const storedOf = async (id) => JSON.parse(await host.call("note_select")).find((note) => note.id === id);
 
