@@ -3,6 +3,8 @@
 // way (a folder renamed, a link pointed elsewhere) is told by the folder that holds the entry:
 // the kernel queues the event inside the call that made the change, so a change that another
 // process has finished is in the queue before it can tell anyone, and the next look finds it.
+// Not told: a file system mounted over a folder on the way after the watch began (no event
+// comes of a mount).
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
