@@ -8,9 +8,7 @@
 
 namespace ornifen::testing {
 
-asio::any_io_executor TestCommandHost::command_executor() {
-  return test_runtime().get_executor();
-}
+asio::any_io_executor TestCommandHost::command_executor() { return test_runtime().get_executor(); }
 
 std::future<CallReply> TestCommandHost::start(const std::string& name,
                                               bridge::InvokePayload payload) {
