@@ -3,13 +3,8 @@
 // the pool's tasks on one test run time from a test body.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <asio/co_spawn.hpp>
-#include <asio/thread_pool.hpp>
-#include <asio/use_future.hpp>
+#include <asio/awaitable.hpp>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
@@ -22,64 +17,39 @@
 #include "database/statement_faults.h"
 #include "test_folder.h"
 
+namespace asio {
+class thread_pool;
+}
+
 namespace ornifen::testing {
 
 // One run time for the whole test process. It is never destroyed: the pool's connection
 // threads may still hold its executor for a moment after a statement has completed.
-inline asio::thread_pool& test_runtime() {
-  static auto* runtime = new asio::thread_pool(4);
-  return *runtime;
-}
+asio::thread_pool& test_runtime();
+
+// Runs `task` to its end on the test run time.
+void run_to_end(asio::awaitable<void> task);
 
 // Runs `task` to its end on the test run time and returns its value.
 template <class T>
 T run_sync(asio::awaitable<T> task) {
   std::optional<T> out;
-  auto done = asio::co_spawn(
-      test_runtime(), [&]() -> asio::awaitable<void> { out.emplace(co_await std::move(task)); },
-      asio::use_future);
-  done.get();
+  run_to_end([](asio::awaitable<T> inner, std::optional<T>& value) -> asio::awaitable<void> {
+    value.emplace(co_await std::move(inner));
+  }(std::move(task), out));
   return std::move(*out);
 }
 
 // A pool on `file`; a failure to connect fails the test.
-inline database::DatabasePool connect_pool(
-    const std::filesystem::path& file,
-    std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
-  database::PoolOptions options;
-  options.path = file.string();
-  options.acquire_timeout = timeout;
-  auto pool = run_sync(database::DatabasePool::connect(std::move(options)));
-  if (!pool) ADD_FAILURE() << pool.error().text;
-  return std::move(pool).value();
-}
+database::DatabasePool connect_pool(const std::filesystem::path& file,
+                                    std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
 // A new database file in the running test's folder with the embedded migrations applied.
-inline database::DatabasePool fresh_database() {
-  TestFolder folder;
-  auto pool = run_sync(database::DatabasePool::connect({(folder.path() / "db.sqlite").string()}));
-  if (!pool) {
-    ADD_FAILURE() << pool.error().text;
-    std::abort();
-  }
-  auto migrated = run_sync(database::run_migrations(*pool));
-  if (!migrated) {
-    ADD_FAILURE() << migrated.error().text;
-    std::abort();
-  }
-  return std::move(pool).value();
-}
+database::DatabasePool fresh_database();
 
 // Runs one statement; a failure fails the test.
-inline database::QueryResult sql(const database::DatabasePool& pool, std::string text,
-                                 std::vector<database::SqlValue> parameters = {}) {
-  auto result = run_sync(pool.execute(database::Statement{std::move(text), std::move(parameters)}));
-  if (!result) {
-    ADD_FAILURE() << result.error().text;
-    return {};
-  }
-  return std::move(result).value();
-}
+database::QueryResult sql(const database::DatabasePool& pool, std::string text,
+                          std::vector<database::SqlValue> parameters = {});
 
 // Makes steps of chosen statements fail for as long as it lives: each fault names its
 // statements by the start of their text and which of their steps, counted from now over every
@@ -87,12 +57,10 @@ inline database::QueryResult sql(const database::DatabasePool& pool, std::string
 // text. Faults of the files below SQL are planned with FaultyFiles (faulty_files.h).
 class PlannedFaults {
  public:
-  PlannedFaults(std::initializer_list<database::StatementFault> faults) {
-    for (const database::StatementFault& fault : faults) database::plan_statement_fault(fault);
-  }
+  PlannedFaults(std::initializer_list<database::StatementFault> faults);
   PlannedFaults(const PlannedFaults&) = delete;
   PlannedFaults& operator=(const PlannedFaults&) = delete;
-  ~PlannedFaults() { database::clear_statement_faults(); }
+  ~PlannedFaults();
 };
 
 }  // namespace ornifen::testing

@@ -7,7 +7,7 @@
 #
 # A cross-build runs the generator it builds under the toolchain's emulator (Wine), unless
 # ORNIFEN_BUILD_MACHINE_ASSET_STORE_GEN names the generator of a build for the build machine,
-# as scripts/build gives it where no Wine can run Windows programs.
+# as scripts/build gives it (the normal build's).
 function(ornifen_add_asset_store target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER;FUNCTION" "DEPENDS")
   set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_table.cpp)
