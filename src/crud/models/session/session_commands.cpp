@@ -1,5 +1,6 @@
 #include "crud/models/session/session_commands.h"
 
+#include <charconv>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -301,16 +302,21 @@ asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
     failed_step = card_save_failed;
     database::Statement save = statement(card_finish_sql, database::sql_integer(0),
                                          database::SqlText{}, database::SqlNull{});
+    static const std::string card_start =
+        console::trace_start("src/crud/models/session:159:9", "&card");
+    static const std::string rows_start =
+        console::trace_start("src/crud/models/session:160:9", "result.rows_affected()");
     for (const Card& card : session.cards_bag) {
       save.parameters[0] = database::sql_integer(card.session_count);
       std::get<database::SqlText>(save.parameters[1]).bytes.assign(card.learn_status);
       save.parameters[2] = optional_value(card.id);
       auto saved = db.execute(save);
       if (!saved) return std::move(saved).error();
-      traces.trace_into("src/crud/models/session:159:9", "&card",
-                        [&](std::string& out) { card_debug(card, out); });
-      traces.trace("src/crud/models/session:160:9", "result.rows_affected()",
-                   std::to_string(saved->rows_affected));
+      traces.trace_with_start_into(card_start, [&](std::string& out) { card_debug(card, out); });
+      traces.trace_with_start_into(rows_start, [&](std::string& out) {
+        char digits[24];
+        out.append(digits, std::to_chars(digits, digits + sizeof digits, saved->rows_affected).ptr);
+      });
     }
     if (auto postponed = store_postponed_cards(db, session); !postponed) return postponed;
     failed_step = session_update_failed;  // what remains is the commit
