@@ -44,17 +44,31 @@ std::size_t RunSelection::spares_in_bag() const { return std::min(spares_, limit
 
 std::vector<Card> postponed_cards(const std::vector<Card>& cards, const std::vector<Card>& bag,
                                   std::int32_t run_number) {
-  // The bag may hold every card of the session: its ids are sorted once, so that each card
-  // is looked up in it rather than compared with all of it.
+  // The bag may hold every card of the session: its ids are sorted once (they mostly come
+  // sorted already), and the cards, which mostly come in the order of their ids too, are
+  // walked along them; a card out of that order is looked up in them instead.
   std::vector<std::int32_t> bagged;
   bagged.reserve(bag.size());
   for (const Card& card : bag) {
     if (card.id) bagged.push_back(*card.id);
   }
-  std::sort(bagged.begin(), bagged.end());
+  if (!std::is_sorted(bagged.begin(), bagged.end())) std::sort(bagged.begin(), bagged.end());
+  auto walked = bagged.begin();  // the first id not below the last card's
   std::vector<Card> postponed;
   for (const Card& card : cards) {
-    if (!card.id || std::binary_search(bagged.begin(), bagged.end(), *card.id)) continue;
+    if (!card.id) continue;
+    const std::int32_t id = *card.id;
+    if (walked != bagged.begin() && *std::prev(walked) >= id) {
+      walked = std::lower_bound(bagged.begin(), walked, id);
+    } else {
+      // Forward in growing steps: a card next to the last one costs a step or two, a jump
+      // (or an order that goes back and forth) no more than a search.
+      std::ptrdiff_t step = 1;
+      while (step < bagged.end() - walked && walked[step - 1] < id) step *= 2;
+      const auto from = walked + step / 2;
+      walked = std::lower_bound(from, walked + std::min(step, bagged.end() - walked), id);
+    }
+    if (walked != bagged.end() && *walked == id) continue;
     auto status = learn_status_parse(card.learn_status);
     if (status && is_due(card.session_count, *status, wrapping_add(run_number, 1))) {
       postponed.push_back(card);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <string>
@@ -77,6 +78,46 @@ TEST(PostponedCards, AreTheNextRunsDueCardsOutsideTheBag) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(titles(postponed_cards(c.cards, c.bag, c.run_number)), c.postponed) << c.what;
+  }
+}
+
+// The bag is matched by a walk along its sorted ids while the cards come in id order and by a
+// search when they do not: every order finds the same cards as a plain look through the bag.
+TEST(PostponedCards, AreTheSameInEveryOrderOfCardsAndBag) {
+  std::vector<std::int32_t> ascending;
+  for (std::int32_t id = 1; id <= 300; ++id) ascending.push_back(id * 3);
+  std::vector<std::int32_t> mixed(ascending.begin(), ascending.begin() + 100);  // in order,
+  mixed.insert(mixed.end(), ascending.rbegin(), ascending.rbegin() + 100);      // then back,
+  for (std::size_t i = 100; i < 200; ++i) {  // then jumping back and forth
+    mixed.push_back(ascending[i % 2 == 0 ? 299 - i / 2 : i]);
+  }
+  mixed.push_back(ascending[0]);
+  for (const std::vector<std::int32_t>* order : {&ascending, &mixed}) {
+    std::vector<Card> cards;
+    for (std::int32_t id : *order) {
+      cards.push_back(card("card " + std::to_string(id), id, "LowConfidence", 4));
+    }
+    for (int bag_kind = 0; bag_kind < 3; ++bag_kind) {
+      std::vector<Card> bag;
+      for (std::size_t i = 0; i < cards.size(); ++i) {
+        const std::int32_t id = *cards[i].id;
+        // Every other card, a run in the middle, or ids between and beside the cards' own.
+        if ((bag_kind == 0 && i % 2 == 0) || (bag_kind == 1 && i >= 40 && i < 90)) {
+          bag.push_back(cards[i]);
+        } else if (bag_kind == 2 && i % 7 == 0) {
+          bag.push_back(card("between", id + 1, "Learned", 0));
+          bag.push_back(card("at", id, "Learned", 0));
+        }
+      }
+      std::vector<std::string> expected;
+      for (const Card& c : cards) {
+        const bool bagged =
+            std::any_of(bag.begin(), bag.end(), [&](const Card& b) { return b.id == c.id; });
+        if (!bagged) expected.push_back(c.title);
+      }
+      EXPECT_EQ(titles(postponed_cards(cards, bag, 4)), expected)
+          << "order " << (order == &ascending ? "ascending" : "mixed") << ", bag " << bag_kind;
+    }
   }
 }
 
