@@ -78,6 +78,14 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 // set wrongly: only the lowest counts).
 std::uint64_t zero_byte_bits(std::uint64_t word) { return (word - kEachByte) & ~word & kHighBits; }
 
+// For the eight bytes of `word`: 0 when all stand as they are, else the lowest set bit marks
+// the first that does not (as below).
+std::uint64_t special_byte_bits(std::uint64_t word) {
+  const std::uint64_t control_or_high = ((word - 0x20 * kEachByte) | word) & kHighBits;
+  return control_or_high | zero_byte_bits(word ^ (0x7F * kEachByte)) |
+         zero_byte_bits(word ^ ('"' * kEachByte)) | zero_byte_bits(word ^ ('\\' * kEachByte));
+}
+
 // For up to eight bytes at `bytes`: 0 when all are printable ASCII other than '"' and '\\',
 // the bytes that the form copies as they are (most texts are made of such runs); else the
 // lowest set bit marks the first byte that is not.
@@ -92,9 +100,7 @@ std::uint64_t first_special_byte_bit(const char* bytes, std::size_t count) {
       word |= std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i);
     }
   }
-  const std::uint64_t control_or_high = ((word - 0x20 * kEachByte) | word) & kHighBits;
-  return control_or_high | zero_byte_bits(word ^ (0x7F * kEachByte)) |
-         zero_byte_bits(word ^ ('"' * kEachByte)) | zero_byte_bits(word ^ ('\\' * kEachByte));
+  return special_byte_bits(word);
 }
 
 // The form is made in two passes over the text, one that counts its bytes and one that writes
@@ -163,6 +169,40 @@ char short_escape(unsigned char c) {
   }
 }
 
+// Puts the form of the byte at `index`, which does not stand as it is by itself: a character
+// that stands as it is all the same joins the run of bytes not yet put; else the run and the
+// byte's escape are put. Returns where the text goes on.
+template <class Sink>
+std::size_t put_special(Sink& sink, std::string_view utf8_text, std::size_t index,
+                        std::size_t& run) {
+  const auto c = static_cast<unsigned char>(utf8_text[index]);
+  if (c >= 0x80) {
+    std::uint32_t code_point = 0;
+    const std::size_t length = sequence_length(utf8_text.substr(index), code_point);
+    if (length != 0 && !is_escaped_non_ascii(code_point)) return index + length;
+    sink.put(utf8_text.substr(run, index - run));
+    if (length == 0) {
+      // Not UTF-8: show the byte itself rather than pass it on.
+      sink.put_hex_escape("\\x", c, "", 2);
+      ++index;
+    } else {
+      sink.put_hex_escape("\\u{", code_point, "}", 1);
+      index += length;
+    }
+    run = index;
+    return index;
+  }
+  sink.put(utf8_text.substr(run, index - run));
+  if (const char escape = short_escape(c); escape != 0) {
+    sink.put('\\');
+    sink.put(escape);
+  } else {
+    sink.put_hex_escape("\\u{", c, "}", 1);
+  }
+  run = index + 1;
+  return run;
+}
+
 template <class Sink>
 void quote_into(Sink& sink, std::string_view utf8_text) {
   sink.put('"');
@@ -176,38 +216,50 @@ void quote_into(Sink& sink, std::string_view utf8_text) {
       continue;
     }
     index += static_cast<std::size_t>(std::countr_zero(special)) / 8;
-    const auto c = static_cast<unsigned char>(utf8_text[index]);
-    if (c >= 0x80) {
-      std::uint32_t code_point = 0;
-      const std::size_t length = sequence_length(utf8_text.substr(index), code_point);
-      if (length != 0 && !is_escaped_non_ascii(code_point)) {
-        index += length;  // stands as it is, within the run
-        continue;
-      }
-      sink.put(utf8_text.substr(run, index - run));
-      if (length == 0) {
-        // Not UTF-8: show the byte itself rather than pass it on.
-        sink.put_hex_escape("\\x", c, "", 2);
-        ++index;
-      } else {
-        sink.put_hex_escape("\\u{", code_point, "}", 1);
-        index += length;
-      }
-      run = index;
-      continue;
-    }
-    sink.put(utf8_text.substr(run, index - run));
-    if (const char escape = short_escape(c); escape != 0) {
-      sink.put('\\');
-      sink.put(escape);
-    } else {
-      sink.put_hex_escape("\\u{", c, "}", 1);
-    }
-    ++index;
-    run = index;
+    index = put_special(sink, utf8_text, index, run);
   }
   sink.put(utf8_text.substr(run));
   sink.put('"');
+}
+
+// The form written where there is room for it, copied as it is scanned rather than run by
+// run: the traces write it for every text of every record, mostly short ones, and each run's
+// own copy would cost more than the run. Eight bytes are stored at once while at least eight
+// are left to scan; the room after a special byte among them is the form's own still to
+// come (at least one byte for each byte of the text left, and the closing quote), and is
+// written over next.
+char* write_quoted_at(char* at, std::string_view utf8_text) {
+  *at++ = '"';
+  const std::size_t size = utf8_text.size();
+  std::size_t index = 0;
+  while (index < size) {
+    if (size - index >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, utf8_text.data() + index, sizeof word);
+      std::memcpy(at, &word, sizeof word);
+      const std::uint64_t special = special_byte_bits(word);
+      if (special == 0) {
+        index += 8, at += 8;
+        continue;
+      }
+      const std::size_t plain = static_cast<std::size_t>(std::countr_zero(special)) / 8;
+      index += plain, at += plain;
+    } else {
+      const auto c = static_cast<unsigned char>(utf8_text[index]);
+      if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+        *at++ = static_cast<char>(c);
+        ++index;
+        continue;
+      }
+    }
+    std::size_t run = index;
+    Writer writer(at);
+    index = put_special(writer, utf8_text, index, run);
+    writer.put(utf8_text.substr(run, index - run));  // a character that stands as it is
+    at = writer.end();
+  }
+  *at++ = '"';
+  return at;
 }
 
 // The third end: the form appended to a text through a buffer on the stack, so that a long
@@ -263,9 +315,7 @@ std::size_t debug_quoted_size(std::string_view utf8_text) {
 }
 
 char* write_debug_quoted(char* at, std::string_view utf8_text) {
-  Writer writer(at);
-  quote_into(writer, utf8_text);
-  return writer.end();
+  return write_quoted_at(at, utf8_text);
 }
 
 void append_debug_quoted(std::string& out, std::string_view utf8_text) {
