@@ -11,6 +11,9 @@ constexpr auto card_fields = record_fields<Card>(
     field<&Card::description>("description"), field<&Card::example>("example"),
     field<&Card::learn_status>("learn_status"), field<&Card::session_count>("session_count"));
 
+// How far ahead of the card whose form is written its successor's texts are asked for.
+constexpr std::size_t kPrefetchedCardsAhead = 8;
+
 }  // namespace
 
 void card_to_json(const Card& card, std::string& out) {
@@ -64,8 +67,17 @@ void write_json_value(std::string& out, const std::vector<Card>& cards, MemberOr
   });
 }
 
+void prefetch_card_texts(const Card& card) {
+  for (const std::string* text :
+       {&card.title, &card.hint, &card.description, &card.example, &card.learn_status}) {
+    __builtin_prefetch(text->data());
+  }
+}
+
 void write_debug_value(std::string& out, const std::vector<Card>& cards, int indent) {
-  write_debug_list(out, cards, indent, [](std::string& text, const Card& card, int card_indent) {
+  write_debug_list(out, cards, indent, [&](std::string& text, const Card& card, int card_indent) {
+    const auto ahead = static_cast<std::size_t>(&card - cards.data()) + kPrefetchedCardsAhead;
+    if (ahead < cards.size()) prefetch_card_texts(cards[ahead]);
     write_record_debug(text, card, card_fields, card_indent);
   });
 }

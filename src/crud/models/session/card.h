@@ -50,6 +50,9 @@ void write_debug_value(std::string& out, const std::vector<Card>& cards, int ind
 
 // Appends the multi-line debug form; `indent` is the indentation of its first line.
 void card_debug(const Card& card, std::string& out, int indent = 0);
+// Asks for the texts of `card` to be brought near, for a writer of many cards' forms in a row
+// that is about to reach it: the texts lie apart from the cards, each in memory of its own.
+void prefetch_card_texts(const Card& card);
 std::string card_debug(const Card& card);
 
 // A row of table `cards`, columns found by name.

@@ -32,6 +32,8 @@ void append_count(std::string& out, std::uint64_t count) {
 
 // The writer is woken once for this many updated cards rather than for each.
 constexpr std::size_t kCardsPerWake = 256;
+// How far ahead of the card whose line is written its successor's texts are asked for.
+constexpr std::size_t kPrefetchedCardsAhead = 8;
 
 }  // namespace
 
@@ -84,6 +86,9 @@ void FinishTraces::write_lines() {
     const std::size_t progress = progress_.load(std::memory_order_acquire);
     for (const std::size_t updated = progress & ~kEnded; written < updated; ++written) {
       const Card& card = session_.cards_bag[written];
+      if (written + kPrefetchedCardsAhead < updated) {
+        prefetch_card_texts(session_.cards_bag[written + kPrefetchedCardsAhead]);
+      }
       traces.trace_with_start_into(card_start, [&](std::string& out) { card_debug(card, out); });
       traces.trace_with_start_into(
           rows_start, [&](std::string& out) { append_count(out, card_rows_[written]); });
