@@ -277,11 +277,12 @@ asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
     // A bag may hold every card of a large session: one statement serves every card, its
     // values overwritten in place.
     failed_step = card_save_failed;
+    // The card's status is bound where it lies.
     database::Statement save = statement(card_finish_sql, database::sql_integer(0),
-                                         database::SqlText{}, database::SqlNull{});
+                                         database::SqlTextView{}, database::SqlNull{});
     for (const Card& card : session.cards_bag) {
       save.parameters[0] = database::sql_integer(card.session_count);
-      std::get<database::SqlText>(save.parameters[1]).bytes.assign(card.learn_status);
+      save.parameters[1] = database::SqlTextView{card.learn_status};
       save.parameters[2] = optional_value(card.id);
       auto saved = db.execute(save);
       if (!saved) return std::move(saved).error();
