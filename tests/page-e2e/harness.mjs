@@ -312,11 +312,14 @@ function installProgramBridge({ bridge, relay, channel, path }) {
       deliveries.push({ cmd, ms: performance.timeOrigin + performance.now() - answeredAt });
     }
   });
+  // A call asking for its reply as a list ({call, listHeld}) is answered as the program answers
+  // a reply that is not a list: whole, unnumbered.
   const postMessage = async (sent) => {
     const call = calling;
     calling = null;
-    if (typeof sent !== "string") throw new Error("a call from another frame is refused");
-    const response = await fetch(path, { method: "POST", body: sent, cache: "no-store" });
+    const own = typeof sent === "string" || (typeof sent?.call === "string" && typeof sent.listHeld === "number" && !("frame" in sent));
+    if (!own) throw new Error("a call from another frame is refused");
+    const response = await fetch(path, { method: "POST", body: typeof sent === "string" ? sent : sent.call, cache: "no-store" });
     const status = Number(response.headers.get("x-ornifen-status"));
     const bodyIs = response.headers.get("x-ornifen-body");
     if (!status || !bodyIs) throw new Error(await response.text());

@@ -3,6 +3,7 @@
 // meanwhile runs between them. A note whose JSON text is the same as in the list before is not parsed again:
 // the list keeps it as the same object, so nothing that draws it draws again. Only the records
 // that changed are parsed, and a list that did not change at all is the list before itself.
+import type { ListReply } from "./bridge";
 import type { Note } from "./records";
 
 /** Where a list's notes lie in the text it was read from, found by id. */
@@ -197,4 +198,88 @@ export async function readNotesList(text: string, previous?: Note[], signal?: Ab
   }
   sources.set(notes, source);
   return notes;
+}
+
+/**
+ * The list the page holds as the native side numbered it: a reply may then name runs of its
+ * notes by position instead of sending them again. Number 0 holds nothing.
+ */
+export class HeldList {
+  number = 0;
+  notes: Note[] = [];
+
+  hold(number: number | undefined, notes: Note[]): void {
+    this.number = number ?? 0;
+    this.notes = this.number ? notes : [];
+  }
+}
+
+/** Whether `notes` are `count` flat records, each read alone as it was in the whole list. */
+async function areRecords(notes: Note[], count: number | undefined, signal?: AbortSignal): Promise<boolean> {
+  if (!Array.isArray(notes) || notes.length !== count) return false;
+  let since = performance.now();
+  for (let i = 0; i < notes.length; i++) {
+    if ((i & 1023) === 0 && performance.now() - since >= sliceMs) {
+      await nextTask();
+      if (signal?.aborted) throw new ListReadAbandoned("the list's run was given up");
+      since = performance.now();
+    }
+    const note = notes[i];
+    if (typeof note !== "object" || note === null || typeof note.id !== "number" || !isNote(note, note.id)) return false;
+  }
+  return true;
+}
+
+/** Thrown when a list's parts do not fit the list held: the call is to be made again. */
+export class ListPartsUnfit extends Error {}
+
+/** The new list from its parts against the held list; `previous` itself when nothing changed. */
+function fromParts(reply: ListReply, held: HeldList, previous: Note[] | undefined): Note[] {
+  const parts = reply.body;
+  if (reply.listOf !== held.number || !Array.isArray(parts)) throw new ListPartsUnfit("the list's parts name another list");
+  const notes: Note[] = [];
+  for (const part of parts as unknown[]) {
+    if (Array.isArray(part)) {
+      const [from, count] = part as number[];
+      if (!Number.isSafeInteger(from) || !Number.isSafeInteger(count) || from < 0 || count < 0 || from + count > held.notes.length) {
+        throw new ListPartsUnfit("the list's parts name notes it does not hold");
+      }
+      for (let i = from; i < from + count; i++) notes.push(held.notes[i]);
+    } else {
+      const note = part as Note;
+      if (typeof note !== "object" || note === null || !isNote(note, note.id)) throw new ListPartsUnfit("a part is not a note");
+      notes.push(note);
+    }
+  }
+  if (notes.length !== reply.records) throw new ListPartsUnfit("the list's parts do not add up");
+  held.hold(reply.list, notes);
+  if (previous && previous.length === notes.length && notes.every((note, i) => note === previous[i])) return previous;
+  return notes;
+}
+
+/**
+ * The notes of a reply asked for as a list, with `held` keeping the list read for the next
+ * call to name. A whole list is read as readNotesList reads it; a list's parts are put
+ * together from the held list's notes, which stay the same objects, and the changed ones.
+ */
+export async function readNotesReply(
+  reply: ListReply,
+  held: HeldList,
+  previous?: Note[],
+  signal?: AbortSignal,
+): Promise<Note[]> {
+  if (reply.listOf !== undefined) return fromParts(reply, held, previous);
+  const notes = await readNotesList(reply.body as string, previous, signal);
+  held.hold(reply.list !== undefined && (await areRecords(notes, reply.records, signal)) ? reply.list : 0, notes);
+  return notes;
+}
+
+/** Keeps up with a reply nobody reads any more when that costs little: a list's parts. */
+export function keepUpWith(reply: ListReply, held: HeldList): void {
+  if (reply.listOf === undefined) return;
+  try {
+    fromParts(reply, held, undefined);
+  } catch {
+    held.hold(0, []);
+  }
 }
