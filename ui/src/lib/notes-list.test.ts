@@ -151,19 +151,23 @@ describe("reading the notes list handed over as its changes", () => {
     keepUpWith({ body: [[1, 3]], list: 10, records: 3, listOf: 9 }, held);
     expect(held.number).toBe(10);
     expect(held.notes).toEqual([note(3), changed, note(1)]);
+    // The call after a reply may name the list before it: a few lists stay held.
+    const fromOlder = await readNotesReply({ body: [[1, 2]], list: 11, records: 2, listOf: 8 }, held);
+    expect(fromOlder).toEqual([note(3), changed]);
+    expect(fromOlder[0]).toBe(read[0]);
+    expect(held.number).toBe(11);
 
     // Parts that do not fit what is held are refused, and nothing stays held.
+    // Parts that do not fit what is held are refused: of a list no longer held (8, with 9,
+    // 10 and 11 held since), beyond its end, not adding up, or not a flat note.
     const unfit = [
-      { body: [[0, 3]], list: 11, records: 3, listOf: 4 },
-      { body: [[2, 2]], list: 11, records: 2, listOf: 10 },
-      { body: [[0, 3]], list: 11, records: 4, listOf: 10 },
-      { body: [{ id: 5, nested: { id: 6 } }], list: 11, records: 1, listOf: 10 },
+      { body: [[0, 2]], list: 12, records: 2, listOf: 8 },
+      { body: [[1, 2]], list: 12, records: 2, listOf: 11 },
+      { body: [[0, 2]], list: 12, records: 3, listOf: 11 },
+      { body: [{ id: 5, nested: { id: 6 } }], list: 12, records: 1, listOf: 11 },
     ];
-    for (const reply of unfit) {
-      const copy = new HeldList();
-      copy.hold(held.number, held.notes);
-      await expect(readNotesReply(reply, copy)).rejects.toBeInstanceOf(ListPartsUnfit);
-    }
+    for (const reply of unfit) await expect(readNotesReply(reply, held)).rejects.toBeInstanceOf(ListPartsUnfit);
+    expect(held.number).toBe(11);
     // A whole list that the host counted otherwise, or whose records are not flat, is not held.
     await readNotesReply({ body: listText(first), list: 12, records: 2 }, held);
     expect(held.number).toBe(0);

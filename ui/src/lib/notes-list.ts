@@ -201,16 +201,33 @@ export async function readNotesList(text: string, previous?: Note[], signal?: Ab
 }
 
 /**
- * The list the page holds as the native side numbered it: a reply may then name runs of its
- * notes by position instead of sending them again. Number 0 holds nothing.
+ * The lists the page holds as the native side numbered them: a reply may then name runs of
+ * their notes by position instead of sending them again. The next call names the newest; a
+ * few before it are kept too, since the call after a reply may go out before that reply is
+ * read, naming the list before it. Number 0 holds nothing.
  */
 export class HeldList {
+  static readonly kept = 3;
   number = 0;
-  notes: Note[] = [];
+  private readonly lists = new Map<number, Note[]>();
+
+  get notes(): Note[] {
+    return this.lists.get(this.number) ?? [];
+  }
+
+  notesOf(number: number | undefined): Note[] | undefined {
+    return number ? this.lists.get(number) : undefined;
+  }
 
   hold(number: number | undefined, notes: Note[]): void {
-    this.number = number ?? 0;
-    this.notes = this.number ? notes : [];
+    if (!number) {
+      this.number = 0;
+      this.lists.clear();
+      return;
+    }
+    this.number = number;
+    this.lists.set(number, notes);
+    for (const older of this.lists.keys()) if (this.lists.size > HeldList.kept) this.lists.delete(older);
   }
 }
 
@@ -236,15 +253,16 @@ export class ListPartsUnfit extends Error {}
 /** The new list from its parts against the held list; `previous` itself when nothing changed. */
 function fromParts(reply: ListReply, held: HeldList, previous: Note[] | undefined): Note[] {
   const parts = reply.body;
-  if (reply.listOf !== held.number || !Array.isArray(parts)) throw new ListPartsUnfit("the list's parts name another list");
+  const base = held.notesOf(reply.listOf);
+  if (!base || !Array.isArray(parts)) throw new ListPartsUnfit("the list's parts name a list not held");
   const notes: Note[] = [];
   for (const part of parts as unknown[]) {
     if (Array.isArray(part)) {
       const [from, count] = part as number[];
-      if (!Number.isSafeInteger(from) || !Number.isSafeInteger(count) || from < 0 || count < 0 || from + count > held.notes.length) {
+      if (!Number.isSafeInteger(from) || !Number.isSafeInteger(count) || from < 0 || count < 0 || from + count > base.length) {
         throw new ListPartsUnfit("the list's parts name notes it does not hold");
       }
-      for (let i = from; i < from + count; i++) notes.push(held.notes[i]);
+      for (let i = from; i < from + count; i++) notes.push(base[i]);
     } else {
       const note = part as Note;
       if (typeof note !== "object" || note === null || !isNote(note, note.id)) throw new ListPartsUnfit("a part is not a note");
@@ -280,6 +298,6 @@ export function keepUpWith(reply: ListReply, held: HeldList): void {
   try {
     fromParts(reply, held, undefined);
   } catch {
-    held.hold(0, []);
+    // Parts that do not fit are left unread: the lists held stay as they were.
   }
 }
