@@ -250,8 +250,17 @@ async function areRecords(notes: Note[], count: number | undefined, signal?: Abo
 /** Thrown when a list's parts do not fit the list held: the call is to be made again. */
 export class ListPartsUnfit extends Error {}
 
+/** The lists put together from their parts as soon as they came, by the reply they came in. */
+const putTogether = new WeakMap<ListReply, Note[]>();
+
 /** The new list from its parts against the held list; `previous` itself when nothing changed. */
 function fromParts(reply: ListReply, held: HeldList, previous: Note[] | undefined): Note[] {
+  const notes = putTogether.get(reply) ?? notesFromParts(reply, held);
+  if (previous && previous.length === notes.length && notes.every((note, i) => note === previous[i])) return previous;
+  return notes;
+}
+
+function notesFromParts(reply: ListReply, held: HeldList): Note[] {
   const parts = reply.body;
   const base = held.notesOf(reply.listOf);
   if (!base || !Array.isArray(parts)) throw new ListPartsUnfit("the list's parts name a list not held");
@@ -271,7 +280,7 @@ function fromParts(reply: ListReply, held: HeldList, previous: Note[] | undefine
   }
   if (notes.length !== reply.records) throw new ListPartsUnfit("the list's parts do not add up");
   held.hold(reply.list, notes);
-  if (previous && previous.length === notes.length && notes.every((note, i) => note === previous[i])) return previous;
+  putTogether.set(reply, notes);
   return notes;
 }
 
@@ -292,12 +301,15 @@ export async function readNotesReply(
   return notes;
 }
 
-/** Keeps up with a reply nobody reads any more when that costs little: a list's parts. */
+/**
+ * Puts a list's parts together as soon as they come, whether or not a run of the query still
+ * waits for them: the call made next names this list. A whole list is left to its run.
+ */
 export function keepUpWith(reply: ListReply, held: HeldList): void {
   if (reply.listOf === undefined) return;
   try {
     fromParts(reply, held, undefined);
   } catch {
-    // Parts that do not fit are left unread: the lists held stay as they were.
+    // Parts that do not fit are left to the run that reads them: the lists held stay as they were.
   }
 }

@@ -48,7 +48,12 @@ function notesFetchingOf(client: QueryClient): NotesFetching {
   if (!fetching) {
     const early = takeEarlyNotes();
     const held = new HeldList();
-    const select = () => selectNotesReply(held.number);
+    // Every reply that lands is kept up with, even one whose runs all gave up waiting for it.
+    const select = () =>
+      selectNotesReply(held.number).then((reply) => {
+        keepUpWith(reply, held);
+        return reply;
+      });
     fetching = { gate: oneInFlight(select, early ?? undefined), early, held, runs: 0, failedAt: 0 };
     notesFetching.set(client, fetching);
   }
@@ -74,10 +79,7 @@ export function useNotes() {
         fetching.failedAt = (early && earlyFailureTime(early)) ?? Date.now();
         throw error;
       });
-      if (run !== fetching.runs) {
-        keepUpWith(reply, fetching.held);
-        throw new SupersededRun("a newer run of the notes list has started");
-      }
+      if (run !== fetching.runs) throw new SupersededRun("a newer run of the notes list has started");
       try {
         return await readNotesReply(reply, fetching.held, client.getQueryData<Note[]>(notesKey), context.signal);
       } catch (error) {
