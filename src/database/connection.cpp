@@ -224,11 +224,21 @@ bool Session::file_in_place() {
   return false;
 }
 
+bool Session::file_in_place_for_commit() {
+  if (guard_->moved()) return false;
+  // Each connection looks for itself: SQLite's look tells of the file that this handle has open.
+  const std::uint64_t changes = guard_->changes_so_far();
+  if (changes == looked_at_changes_) return true;
+  if (!file_in_place()) return false;
+  if (in_wal_mode_) looked_at_changes_ = changes;
+  return true;
+}
+
 // SQLite's commit hook: a non-zero answer turns the commit into a rollback, before anything
 // of the transaction reaches the log.
 int Session::before_commit(void* session) {
   auto* self = static_cast<Session*>(session);
-  if (!self->file_in_place()) return 1;
+  if (!self->file_in_place_for_commit()) return 1;
   self->guard_->note_commit();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -72,11 +73,16 @@ class Session final : public StatementRunner {
   // Whether the file is still the one the pool opened, with its log beside it; marks the
   // guard when it is not.
   bool file_in_place();
+  // The same before a commit, looking at the file only when the path may have changed since
+  // this connection last looked.
+  bool file_in_place_for_commit();
   static int before_commit(void* session);
 
   std::atomic<bool>* alive_ = nullptr;
   std::shared_ptr<FileGuard> guard_;
   bool in_wal_mode_ = false;  // the settings batch has run
+  // The guard's count of changes when this connection last found the file in place.
+  std::optional<std::uint64_t> looked_at_changes_;
   sqlite3* db_ = nullptr;
   // Least recently used first; at most kStatementCacheCapacity entries.
   std::list<std::pair<std::string, CachedStatement>> cache_;

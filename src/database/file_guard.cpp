@@ -18,6 +18,8 @@ Error moved_file_error() {
 }
 
 namespace {
+constexpr std::string_view kLogSuffix = "-wal";
+
 std::filesystem::path from_utf8(const std::string& text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
@@ -25,11 +27,19 @@ std::filesystem::path from_utf8(const std::string& text) {
 
 FileGuard::FileGuard(std::string path)
     : path_(std::move(path)),
-      log_path_(path_ + "-wal"),
+      log_path_(path_ + std::string(kLogSuffix)),
       file_(from_utf8(path_)),
       log_file_(from_utf8(log_path_)) {}
 
 void FileGuard::settle() {
+  {
+    // Started before the identity is read: a change made after that read is told by the watch.
+    // What was looked at before it may have changed unseen since, so it counts as a change.
+    constexpr std::string_view kCompanions[] = {kLogSuffix};
+    std::lock_guard lock(watch_mutex_);
+    watch_ = platform::PathWatch::start(file_, kCompanions);
+    ++changes_;
+  }
   identity_ = platform::file_identity(file_);
   settled_.store(true, std::memory_order_release);
 }
@@ -43,6 +53,12 @@ bool FileGuard::path_names_the_file() const {
 bool FileGuard::log_is_there() const {
   std::error_code error;
   return std::filesystem::exists(log_file_, error);
+}
+
+std::uint64_t FileGuard::changes_so_far() {
+  std::lock_guard lock(watch_mutex_);
+  if (!watch_ || watch_->may_have_changed()) ++changes_;
+  return changes_;
 }
 
 void FileGuard::mark_moved() {

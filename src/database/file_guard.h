@@ -3,19 +3,23 @@
 // Backup and sync tools delete or replace files under a running program; a write is
 // acknowledged only while the path still names that file and its write-ahead log is beside
 // it. Once the file is found moved, every later call is refused, and one line on standard
-// error tells the user to restart the program.
+// error tells the user to restart the program. A watch on the path, where the system has one,
+// tells when a connection must look at the file again; without one, every commit looks.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
 #include "common/result.h"
 #include "platform/files.h"
+#include "platform/path_watch.h"
 
 namespace ornifen::database {
 
@@ -33,13 +37,19 @@ class FileGuard {
   const std::string& log_path() const { return log_path_; }
 
   // Takes the identity of the file now at the path: connections opened from now on must
-  // find that same file there, and open it without creating one.
+  // find that same file there, and open it without creating one. Starts the watch on the path.
   void settle();
   bool settled() const { return settled_.load(std::memory_order_acquire); }
   // Whether the path still names the file taken at settle() (always so before it, and when
   // its identity could not be read then).
   bool path_names_the_file() const;
   bool log_is_there() const;
+
+  // How many times the path may have changed since settle(), as far as the watch on it tells;
+  // where nothing watches it, every call counts one more. A connection that looked at the file
+  // itself when the count was what it is now may commit without looking again: whatever
+  // another process finished doing to the path before this call, the count shows.
+  std::uint64_t changes_so_far();
 
   // The file is lost to this program: refuses every later call and says so on standard
   // error, once.
@@ -73,6 +83,9 @@ class FileGuard {
   std::optional<platform::FileIdentity> identity_;  // written once, before settled_
   std::atomic<bool> settled_{false};
   std::atomic<bool> moved_{false};
+  std::mutex watch_mutex_;
+  std::unique_ptr<platform::PathWatch> watch_;  // from settle() on; under watch_mutex_
+  std::uint64_t changes_ = 0;                   // under watch_mutex_
   using Clock = std::chrono::steady_clock;
   std::atomic<Clock::rep> last_commit_{0};
   std::atomic<bool> commits_pending_{false};

@@ -1,7 +1,7 @@
 // The few COM pieces the WebView2 backend needs, without WRL: an owning interface reference,
-// and handler objects (the SDK's completed-handler and event-handler interfaces) that run a
-// function. Used by the webview2_* files and their tests; a handler is invoked on the thread
-// that the SDK calls back on, the main thread.
+// the IUnknown of the backend's own objects, and handler objects (the SDK's completed-handler
+// and event-handler interfaces) that run a function. Used by the webview2_* files and their
+// tests; a handler is invoked on the thread that the SDK calls back on, the main thread.
 #pragma once
 
 #include <windows.h>
@@ -64,16 +64,18 @@ class Ref {
   T* object_ = nullptr;
 };
 
-// IUnknown for an object that offers exactly `Interface` (identified by `iid`).
+// IUnknown for an object that offers exactly `Interface` (identified by `iid`) and, where
+// `Interface` extends another interface than IUnknown, that one too (identified by `base`).
 template <class Interface>
 class Object : public Interface {
  public:
-  explicit Object(const IID& iid) : iid_(iid) {}
+  explicit Object(const IID& iid, const IID* base = nullptr) : iid_(iid), base_(base) {}
   virtual ~Object() = default;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
     if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, iid_)) {
+    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, iid_) ||
+        (base_ != nullptr && IsEqualIID(riid, *base_))) {
       *out = static_cast<Interface*>(this);
       this->AddRef();
       return S_OK;
@@ -90,6 +92,7 @@ class Object : public Interface {
 
  private:
   const IID& iid_;
+  const IID* base_;
   std::atomic<ULONG> references_{1};
 };
 

@@ -1,34 +1,16 @@
 #include "host/webview2_stream.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <mutex>
 
 namespace ornifen::host {
 namespace {
 
-class AnswerStream final : public IStream {
+class AnswerStream final : public com::Object<IStream> {
  public:
-  explicit AnswerStream(std::shared_ptr<const AppResponse> answer) : answer_(std::move(answer)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_ISequentialStream) ||
-        IsEqualIID(riid, IID_IStream)) {
-      *out = static_cast<IStream*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
+  explicit AnswerStream(std::shared_ptr<const AppResponse> answer)
+      : com::Object<IStream>(IID_IStream, &IID_ISequentialStream), answer_(std::move(answer)) {}
 
   HRESULT STDMETHODCALLTYPE Read(void* into, ULONG wanted, ULONG* read) override {
     if (into == nullptr) return STG_E_INVALIDPOINTER;
@@ -99,10 +81,9 @@ class AnswerStream final : public IStream {
   }
 
  private:
-  ~AnswerStream() = default;
+  ~AnswerStream() override = default;
 
   std::shared_ptr<const AppResponse> answer_;  // shared with clones
-  std::atomic<ULONG> references_{1};
   std::mutex position_lock_;
   std::size_t position_ = 0;
 };

@@ -323,15 +323,22 @@ int main(int argc, char** argv) try {
                      [insert] { benchmark::DoNotOptimize((*insert)("n")); }});
   }
 
-  // What the look before a write is acknowledged adds to a plain insert, side by side.
-  if (const std::string label =
-          "raw note insert with the moved-file check (HAS_MOVED, the log looked up), tmpfs, "
-          "vs without";
-      options.wants(label)) {
-    const fs::path folder = options.fast / "insert-check";
+  // What the look before a write is acknowledged adds to a plain insert, side by side: the look
+  // at the watch on the path that each write takes, and the full look taken after the watch saw
+  // a change, and before every write where nothing watches the path.
+  for (const bool full : {false, true}) {
+    const std::string label =
+        full ? "raw note insert with the full moved-file look (HAS_MOVED, the log looked up), "
+               "tmpfs, vs without"
+             : "raw note insert with the look at the watch on its path, tmpfs, vs without";
+    if (!options.wants(label)) continue;
+    const fs::path folder = options.fast / (full ? "insert-full-look" : "insert-watched");
     make_empty_database(folder);
     auto insert = std::make_shared<RawNoteInsert>(*raw_on(folder));
-    cases.push_back({label, [insert] { benchmark::DoNotOptimize(insert->checked("n")); },
+    cases.push_back({label,
+                     [insert, full] {
+                       benchmark::DoNotOptimize(full ? insert->checked("n") : insert->watched("n"));
+                     },
                      [insert] { benchmark::DoNotOptimize((*insert)("n")); }});
   }
 

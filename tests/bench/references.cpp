@@ -247,6 +247,9 @@ std::string raw_session_object(RawDatabase& db, int id) {
 
 RawNoteInsert::RawNoteInsert(RawDatabase& db)
     : db_(db.handle()), log_(std::string(sqlite3_db_filename(db_, "main")) + "-wal") {
+  constexpr std::string_view kCompanions[] = {"-wal"};
+  watch_ = platform::PathWatch::start(sqlite3_db_filename(db_, "main"), kCompanions);
+  if (!watch_) throw std::runtime_error("the file's path cannot be watched");
   if (sqlite3_prepare_v3(db_,
                          "INSERT INTO note (title, text, date, favorite, labels, language, "
                          "updated_at, created_at)\n         VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
@@ -273,6 +276,14 @@ std::int64_t RawNoteInsert::operator()(const std::string& title) {
   if (sqlite3_step(insert_) != SQLITE_DONE) fail(db_, "note insert");
   sqlite3_reset(insert_);
   return sqlite3_last_insert_rowid(db_);
+}
+
+std::int64_t RawNoteInsert::watched(const std::string& title) {
+  {
+    std::lock_guard lock(watch_mutex_);
+    if (watch_->may_have_changed()) fail(db_, "the file's path changed");
+  }
+  return (*this)(title);
 }
 
 std::int64_t RawNoteInsert::checked(const std::string& title) {

@@ -6,9 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/path_watch.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,7 +49,10 @@ class RawNoteInsert {
   RawNoteInsert& operator=(const RawNoteInsert&) = delete;
   // Inserts one note with `title`; yields its id.
   std::int64_t operator()(const std::string& title);
-  // The same, with the look that the program takes before it acknowledges a write: SQLite's
+  // The same, with the look that the program takes before it acknowledges a write while the
+  // watch on the file's path saw no change: one look at the watch, under its lock.
+  std::int64_t watched(const std::string& title);
+  // The same, with the program's full look, taken where nothing watches the path: SQLite's
   // SQLITE_FCNTL_HAS_MOVED on the file and whether the write-ahead log is still there.
   std::int64_t checked(const std::string& title);
 
@@ -53,6 +60,8 @@ class RawNoteInsert {
   sqlite3* db_;
   sqlite3_stmt* insert_ = nullptr;
   std::filesystem::path log_;
+  std::mutex watch_mutex_;
+  std::unique_ptr<platform::PathWatch> watch_;
 };
 
 // The floor of making a session: the note read, its Markdown walked by the program's block walk

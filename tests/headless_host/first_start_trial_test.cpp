@@ -13,13 +13,11 @@
 
 #include <cstdlib>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "direct_database.h"
+#include "headless_host_child.h"
 #include "test_folder.h"
-
-extern "C" char** environ;
 
 namespace ornifen {
 namespace {
@@ -33,13 +31,7 @@ unsigned long trials_from_environment() {
 // then let go at once; their standard input is empty, so each ends right after its set-up.
 // Yields each one's exit status (-1 when it did not end normally).
 std::vector<int> start_together(const std::filesystem::path& data_home, int copies) {
-  std::vector<std::string> environment{"XDG_DATA_HOME=" + data_home.string()};
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string_view(*entry).rfind("XDG_DATA_HOME=", 0) != 0) environment.emplace_back(*entry);
-  }
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  testing_support::DataHomeEnvironment environment(data_home);
   std::string program = HEADLESS_HOST_PATH;
   char* argv[] = {program.data(), nullptr};
   std::vector<std::string> error_files;
@@ -66,7 +58,7 @@ std::vector<int> start_together(const std::filesystem::path& data_home, int copi
       dup2(input, STDIN_FILENO);
       dup2(output, STDOUT_FILENO);
       dup2(errors, STDERR_FILENO);
-      execve(program.c_str(), argv, envp.data());
+      execve(program.c_str(), argv, environment.envp());
       _exit(127);
     }
     close(input);

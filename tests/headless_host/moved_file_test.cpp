@@ -97,6 +97,8 @@ struct Move {
   bool keeps_the_earlier_notes;  // false when the user deleted them with the file
   // The earlier notes stand in the log until a checkpoint: gone with the log if it comes first.
   bool wait_for_the_checkpoint;
+  // Puts the file back before the restart, which then finds whether a refused write reached it.
+  std::function<void(const fs::path& file)> undo = [](const fs::path&) {};
 };
 
 TEST(MovedFile, NothingIsAcknowledgedAfterTheFileMovedAndARestartFindsWhatWas) {
@@ -109,6 +111,14 @@ TEST(MovedFile, NothingIsAcknowledgedAfterTheFileMovedAndARestartFindsWhatWas) {
        },
        true, false},
       {"log deleted", [](const fs::path& file) { fs::remove(file.string() + "-wal"); }, true, true},
+      {"folder renamed and put back after",
+       [](const fs::path& file) {
+         fs::rename(file.parent_path(), file.parent_path().string() + ".away");
+       },
+       true, false,
+       [](const fs::path& file) {
+         fs::rename(file.parent_path().string() + ".away", file.parent_path());
+       }},
   };
   testing::TestFolder folder;
   for (const Move& move : moves) {
@@ -151,6 +161,7 @@ TEST(MovedFile, NothingIsAcknowledgedAfterTheFileMovedAndARestartFindsWhatWas) {
       EXPECT_EQ((*listed)["err"], "Failed to select note: " + std::string(kRefused));
       EXPECT_EQ(host.finish(), 0);
     }
+    move.undo(file);
     // One line says so, however many calls were refused.
     const std::string error_text = testing::read_file(errors);
     const std::string line = "the database file \"" + file.string() +

@@ -4,22 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include <asio/io_context.hpp>
-
 #include "acl/command_permissions.h"
+#include "fake_command_host.h"
 
 namespace ornifen::host {
 namespace {
 
 using bridge::Json;
-
-class FakeHost final : public bridge::CommandHost {
- public:
-  asio::any_io_executor command_executor() override { return io.get_executor(); }
-  const bridge::ManagedState& managed_state() const override { return state; }
-  asio::io_context io;
-  bridge::ManagedState state;
-};
+using testing::Answer;
+using testing::FakeCommandHost;
 
 class FakeWindow final : public Window {
  public:
@@ -30,13 +23,8 @@ class FakeWindow final : public Window {
   void unmaximize() override {}
 };
 
-struct Answer {
-  bool ok;
-  Json value;
-};
-
 TEST(BridgeMessage, CallsOfTheWindowsPageReachTheHandlerAndOthersAreAnswered) {
-  FakeHost host;
+  FakeCommandHost host;
   FakeWindow window;
   std::vector<Json> handled;
   CommandRouter router(

@@ -4,28 +4,17 @@
 
 #include <gtest/gtest.h>
 
-#include <asio/io_context.hpp>
 #include <optional>
 #include <vector>
+
+#include "fake_command_host.h"
 
 namespace ornifen::host {
 namespace {
 
 using bridge::Json;
-
-struct Answer {
-  bool ok;
-  Json value;
-  bool operator==(const Answer&) const = default;
-};
-
-class FakeHost final : public bridge::CommandHost {
- public:
-  asio::any_io_executor command_executor() override { return io.get_executor(); }
-  const bridge::ManagedState& managed_state() const override { return state; }
-  asio::io_context io;
-  bridge::ManagedState state;
-};
+using testing::Answer;
+using testing::FakeCommandHost;
 
 // The "window" family as a stand-in: answers `title` and knows nothing else.
 class FakeWindowFamily final : public Plugin {
@@ -43,7 +32,7 @@ class FakeWindowFamily final : public Plugin {
 std::vector<Answer> refusal(const std::string& text) { return {Answer{false, text}}; }
 
 struct Routing : ::testing::Test {
-  FakeHost host;
+  FakeCommandHost host;
   FakeWindowFamily window_family;
   std::vector<std::string> handled;
   CommandRouter router{acl::AccessCheck(acl::build_command_permissions()),

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <asio/io_context.hpp>
 #include <chrono>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "acl/command_permissions.h"
 #include "config/app_config.h"
+#include "fake_command_host.h"
 #include "host/page_scripts.h"
 #include "host/webview2_environment.h"
 #include "platform/wide_text.h"
@@ -268,14 +268,6 @@ class FakeDownloadArgs final : public ICoreWebView2DownloadStartingEventArgsStub
   BOOL handled = FALSE;
 };
 
-class FakeHost final : public bridge::CommandHost {
- public:
-  asio::any_io_executor command_executor() override { return io.get_executor(); }
-  const bridge::ManagedState& managed_state() const override { return state; }
-  asio::io_context io;
-  bridge::ManagedState state;
-};
-
 // Runs the thread's messages until `done` holds or `limit` has passed.
 template <class Done>
 bool pump_until(Done done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
@@ -360,7 +352,7 @@ class WebView2WindowTest : public ::testing::Test {
   std::wstring user_data_folder_;
   config::WindowIcon icon_;
   assets::AssetStore store_{webview2_asset_table()};
-  FakeHost host_;
+  FakeCommandHost host_;
   std::vector<std::string> handled_;
   std::string large_reply_;
   CommandRouter router_{acl::AccessCheck(acl::build_command_permissions()),
@@ -438,6 +430,10 @@ TEST_F(WebView2WindowTest, AnswersTheAppOriginFromTheAssetStore) {
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->headers, "Content-Type: application/json");
   EXPECT_EQ(response->body(), "{\"name\":\"Night Owl (dark)\"}\n");
+  // The body may also be held as the plain stream that IStream extends, and as nothing else.
+  EXPECT_TRUE(response->content.query<ISequentialStream>(IID_ISequentialStream));
+  EXPECT_TRUE(response->content.query<IUnknown>(IID_IUnknown));
+  EXPECT_FALSE(response->content.query<IPersist>(IID_IPersist));
 
   auto missing = request("https://ornifen.localhost/themes/missing.json?x=1");
   ASSERT_TRUE(missing->response);
@@ -570,7 +566,7 @@ TEST(WebView2Environment, AFailedEnvironmentFailsTheWindowWithItsReason) {
       [](const std::wstring&, ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* done) {
         return done->Invoke(HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), nullptr);
       });
-  FakeHost host;
+  FakeCommandHost host;
   CommandRouter router(acl::AccessCheck(acl::build_command_permissions()), {}, nullptr, host);
   config::WindowIcon icon;
   assets::AssetStore store(webview2_asset_table());

@@ -6,38 +6,19 @@ import { createRequire } from "node:module";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { eventually } from "../support/eventually.mjs";
-import { HeadlessHost, launchBrowser, outputPath, servePage, settings } from "./harness.mjs";
+import { entryOf, HeadlessHost, noteToInsert, outputPath, settings, startSuite, stopSuite } from "./harness.mjs";
 
 let host;
 let server;
 let browser;
 
 before(async () => {
-  host = new HeadlessHost(settings.host);
-  server = await servePage(settings.pageDir);
-  server.bridgeTo(host);
-  browser = await launchBrowser({ viewport: { width: 800, height: 600 } });
+  ({ host, server, browser } = await startSuite({ viewport: { width: 800, height: 600 } }));
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  const status = await host?.close();
-  assert.deepEqual(status, { code: 0, signal: null }, `headless host: ${host?.stderr.join("\n")}`);
-});
+after(() => stopSuite({ host, server, browser }));
 
 const longWord = `https://example.org/${"a-very-long-path-segment-without-any-blank/".repeat(12)}end`;
-const cardsNote = (title, text) => ({
-  id: 0,
-  title,
-  text,
-  date: new Date().toISOString(),
-  favorite: false,
-  labels: "",
-  language: "markdown",
-  updated_at: "",
-  created_at: "",
-});
 const cardBlock = [
   "```toml",
   "[[card]]",
@@ -95,8 +76,6 @@ function cutText(page, root) {
   );
 }
 
-const entryOf = (page, title) => page.locator("button", { has: page.locator(".font-semibold", { hasText: title }) });
-
 async function startReview(page, sessionTitle) {
   await page.getByRole("tab", { name: "Study Sessions" }).click();
   await entryOf(page, sessionTitle).click();
@@ -109,7 +88,7 @@ let studySession;
 
 describe("the page in its window", () => {
   it("keeps every note entry inside the list, whatever long word a note holds", async () => {
-    await host.call("note_insert", { note: cardsNote(`Links ${longWord}`, `Read ${longWord} later.`) });
+    await host.call("note_insert", { note: noteToInsert(`Links ${longWord}`, `Read ${longWord} later.`) });
     for (const viewport of [
       { width: 800, height: 600 },
       { width: 1300, height: 900 },
@@ -145,7 +124,7 @@ describe("the page in its window", () => {
 
   it("shows every control of the editor, the session detail and the study view at 800 × 600", async () => {
     const title = "Capitals";
-    const stored = await host.call("note_insert", { note: cardsNote(title, cardBlock) });
+    const stored = await host.call("note_insert", { note: noteToInsert(title, cardBlock) });
     studyNote = { id: Number(stored), title };
     const page = await openPage("/");
     await entryOf(page, title).click();
@@ -440,7 +419,7 @@ describe("the page for a keyboard user", () => {
 describe("the page with many notes", () => {
   it("draws only the entries in view, reaches every note, and keeps one list fetch in flight while typing", async () => {
     const count = 400;
-    for (let at = 1; at <= count; at++) await host.call("note_insert", { note: cardsNote(`Many ${at}`, `Note number ${at}.`) });
+    for (let at = 1; at <= count; at++) await host.call("note_insert", { note: noteToInsert(`Many ${at}`, `Note number ${at}.`) });
     const page = await openPage("/");
     await entryOf(page, `Many ${count}`).waitFor();
     const drawn = await page.locator("button:has(.font-semibold)").count();

@@ -1,6 +1,7 @@
 // What the page's end-to-end tests run against: the built page served on 127.0.0.1, the
 // headless host on a fresh home folder answering every command, and Debian's Chromium running
 // the program's own bridge scripts, whose calls this server forwards to that host.
+import assert from "node:assert/strict";
 import { execFileSync, spawn } from "node:child_process";
 import { createReadStream, mkdirSync, mkdtempSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -367,6 +368,51 @@ export async function launchBrowser({ viewport = { width: 1300, height: 800 } } 
     },
   };
 }
+
+/**
+ * What one test file runs against: the headless host on a fresh home folder, the page's server
+ * bridged to it, and the browser (given `launchBrowser`'s options). Where a part cannot be
+ * started, the parts already started are stopped again.
+ */
+export async function startSuite(browserOptions) {
+  const host = new HeadlessHost(settings.host);
+  let server;
+  try {
+    server = await servePage(settings.pageDir);
+    server.bridgeTo(host);
+    return { host, server, browser: await launchBrowser(browserOptions) };
+  } catch (error) {
+    await server?.close();
+    await host.close();
+    throw error;
+  }
+}
+
+/** Stops what `startSuite` started; the host must have ended cleanly. */
+export async function stopSuite({ host, server, browser }) {
+  if (!host) return;
+  await browser?.close();
+  await server?.close();
+  const status = await host.close();
+  assert.deepEqual(status, { code: 0, signal: null }, `headless host: ${host.stderr.join("\n")}`);
+}
+
+/** A note as `note_insert` takes it, dated now; `fields` stand in place of the defaults. */
+export const noteToInsert = (title, text, fields = {}) => ({
+  id: 0,
+  title,
+  text,
+  date: new Date().toISOString(),
+  favorite: false,
+  labels: "",
+  language: "markdown",
+  updated_at: "",
+  created_at: "",
+  ...fields,
+});
+
+/** The entry of the note or study session titled `title` in the page's list. */
+export const entryOf = (page, title) => page.locator("button", { has: page.locator(".font-semibold", { hasText: title }) });
 
 /** Console lines of a page, with a way to wait for one. */
 export function watchConsole(page) {

@@ -5,25 +5,17 @@ import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, it } from "node:test";
 import { eventually } from "../support/eventually.mjs";
-import { HeadlessHost, launchBrowser, outputPath, servePage, settings, watchConsole } from "./harness.mjs";
+import { entryOf, noteToInsert, outputPath, settings, startSuite, stopSuite, watchConsole } from "./harness.mjs";
 
 let host;
 let server;
 let browser;
 
 before(async () => {
-  host = new HeadlessHost(settings.host);
-  server = await servePage(settings.pageDir);
-  server.bridgeTo(host);
-  browser = await launchBrowser();
+  ({ host, server, browser } = await startSuite());
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.close();
-  const status = await host?.close();
-  assert.deepEqual(status, { code: 0, signal: null }, `headless host: ${host?.stderr.join("\n")}`);
-});
+after(() => stopSuite({ host, server, browser }));
 
 async function openPage(path) {
   const page = await browser.context.newPage();
@@ -266,18 +258,8 @@ describe("editor settings", () => {
 });
 
 describe("note editor", () => {
-  const storedNote = (title, text) => ({
-    id: 0,
-    title,
-    text,
-    date: new Date().toISOString(),
-    favorite: false,
-    labels: "",
-    language: "markdown",
-    updated_at: "2024-08-29T10:51:40.000Z",
-    created_at: "2024-08-29T10:51:40.000Z",
-  });
-  const entryOf = (page, title) => page.locator("button", { has: page.locator(".font-semibold", { hasText: title }) });
+  const storedNote = (title, text) =>
+    noteToInsert(title, text, { updated_at: "2024-08-29T10:51:40.000Z", created_at: "2024-08-29T10:51:40.000Z" });
   const updatesOf = (id) => host.callsOf("note_update").filter((call) => call.args.note.id === id);
   const storedOf = async (id) => JSON.parse(await host.call("note_select")).find((note) => note.id === id);
 

@@ -1,7 +1,8 @@
 // Starts build/tests/headless-host (or any program) as a child process with its own data
 // folder: its standard input and output are pipes held by the test, its standard error (the
 // traces) goes nowhere, or into a file when one is named. Used by the tests that talk to the host
-// the way the page does.
+// the way the page does; its environment also serves tests that start the host in a way of
+// their own.
 #pragma once
 
 #include <fcntl.h>
@@ -23,18 +24,33 @@ struct ChildPipes {
   int output = -1;  // the child's standard output
 };
 
-// XDG_DATA_HOME is `data_home`; every other variable is the test's own.
+// A child's environment, made before the fork (after it, only exec follows): XDG_DATA_HOME is
+// `data_home`; every other variable is the test's own.
+class DataHomeEnvironment {
+ public:
+  explicit DataHomeEnvironment(const std::filesystem::path& data_home)
+      : entries_{"XDG_DATA_HOME=" + data_home.string()} {
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      if (std::string_view(*entry).rfind("XDG_DATA_HOME=", 0) != 0) entries_.emplace_back(*entry);
+    }
+    for (auto& entry : entries_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
+  }
+  // The pointers point into the entries.
+  DataHomeEnvironment(const DataHomeEnvironment&) = delete;
+  DataHomeEnvironment& operator=(const DataHomeEnvironment&) = delete;
+
+  char** envp() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
 inline ChildPipes start_with_data_home(const std::string& executable,
                                        const std::filesystem::path& data_home,
                                        const std::filesystem::path& error_file = {}) {
-  // Everything the child needs is made before the fork: after it, only exec follows.
-  std::vector<std::string> environment{"XDG_DATA_HOME=" + data_home.string()};
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (std::string_view(*entry).rfind("XDG_DATA_HOME=", 0) != 0) environment.emplace_back(*entry);
-  }
-  std::vector<char*> envp;
-  for (auto& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
+  DataHomeEnvironment environment(data_home);
   std::string program = executable;
   char* argv[] = {program.data(), nullptr};
   int to_child[2];
@@ -56,7 +72,7 @@ inline ChildPipes start_with_data_home(const std::string& executable,
     dup2(null_fd, STDERR_FILENO);
     close(to_child[1]);
     close(from_child[0]);
-    execve(program.c_str(), argv, envp.data());
+    execve(program.c_str(), argv, environment.envp());
     _exit(127);
   }
   close(null_fd);

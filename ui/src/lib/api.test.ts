@@ -12,19 +12,16 @@ import {
   updateNote,
 } from "./api";
 import { fakeBridge } from "@/test-bridge";
+import { blankNote } from "@/test-records";
 import type { Note, StudySession } from "./records";
 
-const note: Note = {
-  id: 0,
+const note: Note = blankNote({
   title: "New Note",
   text: "text",
   date: "2024-08-29T13:51:40.931Z",
-  favorite: false,
-  labels: "",
-  language: "markdown",
   updated_at: "2024-08-29T13:51:40.931Z",
   created_at: "2024-08-29T13:51:40.931Z",
-};
+});
 
 const session: StudySession = {
   id: 3,

@@ -1,18 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { NoteSaveQueue } from "./note-saves";
+import { blankNote } from "@/test-records";
 import type { Note } from "./records";
 
-const base: Note = {
-  id: 7,
-  title: "",
-  text: "",
-  date: "",
-  favorite: false,
-  labels: "",
-  language: "markdown",
-  updated_at: "",
-  created_at: "",
-};
+const base: Note = blankNote({ id: 7 });
 
 /** A native side whose replies land whenever the test says, in any order. */
 function fakeBackend() {

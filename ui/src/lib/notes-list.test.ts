@@ -1,19 +1,18 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { HeldList, keepUpWith, ListPartsUnfit, readNotesList, readNotesReply } from "./notes-list";
+import { blankNote } from "@/test-records";
 import type { Note } from "./records";
 
-const note = (id: number, fields: Partial<Note> = {}): Note => ({
-  id,
-  title: `Note ${id}`,
-  text: `Text of note ${id}`,
-  date: "2024-08-29T13:51:26.000Z",
-  favorite: false,
-  labels: "",
-  language: "markdown",
-  updated_at: "2024-08-29 13:51:26",
-  created_at: "2024-08-29 13:51:26",
-  ...fields,
-});
+const note = (id: number, fields: Partial<Note> = {}): Note =>
+  blankNote({
+    id,
+    title: `Note ${id}`,
+    text: `Text of note ${id}`,
+    date: "2024-08-29T13:51:26.000Z",
+    updated_at: "2024-08-29 13:51:26",
+    created_at: "2024-08-29 13:51:26",
+    ...fields,
+  });
 
 /** The list as the native side writes it: compact JSON, newest first. */
 const listText = (notes: Note[]) => JSON.stringify(notes);

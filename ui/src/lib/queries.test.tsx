@@ -4,22 +4,13 @@ import { act, renderHook, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { fakeBridge } from "@/test-bridge";
+import { blankNote } from "@/test-records";
 import { startNotesEarly, takeEarlyNotes } from "./early-notes";
 import { useInsertNote, useNotes, useStudySession, useUpdateNote } from "./queries";
 import { createQueryClient } from "./query-client";
 import type { Note } from "./records";
 
-const note: Note = {
-  id: 0,
-  title: "",
-  text: "",
-  date: "",
-  favorite: false,
-  labels: "",
-  language: "markdown",
-  updated_at: "",
-  created_at: "",
-};
+const note: Note = blankNote();
 
 function setup(reply: (cmd: string, args: Record<string, unknown>) => Promise<unknown>) {
   const { invoke } = fakeBridge(reply);

@@ -8,6 +8,7 @@ import type { Note } from "@/lib/records";
 import { relativeTime } from "@/lib/time";
 import { useUiStore } from "@/lib/ui-store";
 import { fakeBridge } from "@/test-bridge";
+import { blankNote } from "@/test-records";
 import { NoteList } from "./NoteList";
 
 // Counts how often an entry is drawn: each drawing reads its note's relative time once.
@@ -24,18 +25,8 @@ function layOut({ area, entry }: { area: number; entry: number }) {
 
 const titles = () => screen.getAllByRole("button").map((entry) => entry.querySelector(".font-semibold")?.textContent);
 
-const note = (id: number, fields: Partial<Note> = {}): Note => ({
-  id,
-  title: `Note ${id}`,
-  text: "",
-  date: new Date(Date.now() - 20_000).toISOString(),
-  favorite: false,
-  labels: "",
-  language: "markdown",
-  updated_at: "",
-  created_at: "",
-  ...fields,
-});
+const note = (id: number, fields: Partial<Note> = {}): Note =>
+  blankNote({ id, title: `Note ${id}`, date: new Date(Date.now() - 20_000).toISOString(), ...fields });
 
 beforeEach(() => layOut({ area: 400, entry: 92 }));
 
