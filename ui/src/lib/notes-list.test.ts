@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { HeldList, keepUpWith, ListPartsUnfit, readNotesList, readNotesReply } from "./notes-list";
 import { blankNote } from "@/test-records";
+import type { ListReply } from "./bridge";
 import type { Note } from "./records";
 
 const note = (id: number, fields: Partial<Note> = {}): Note =>
@@ -134,7 +135,7 @@ describe("reading the notes list handed over as its changes", () => {
     const first = [note(3), note(2), note(1)];
     const read = await readNotesReply({ body: listText(first), list: 7, records: 3 }, held);
     expect(read).toEqual(first);
-    expect(held.number).toBe(7);
+    await vi.waitFor(() => expect(held.number).toBe(7));
 
     // Note 2 changed and note 4 came: the unchanged notes stay the objects they were.
     const changed = note(2, { title: "New" });
@@ -156,7 +157,6 @@ describe("reading the notes list handed over as its changes", () => {
     expect(fromOlder[0]).toBe(read[0]);
     expect(held.number).toBe(11);
 
-    // Parts that do not fit what is held are refused, and nothing stays held.
     // Parts that do not fit what is held are refused: of a list no longer held (8, with 9,
     // 10 and 11 held since), beyond its end, not adding up, or not a flat note.
     const unfit = [
@@ -167,13 +167,16 @@ describe("reading the notes list handed over as its changes", () => {
     ];
     for (const reply of unfit) await expect(readNotesReply(reply, held)).rejects.toBeInstanceOf(ListPartsUnfit);
     expect(held.number).toBe(11);
-    // A whole list that the host counted otherwise, or whose records are not flat, is not held.
-    await readNotesReply({ body: listText(first), list: 12, records: 2 }, held);
-    expect(held.number).toBe(0);
-    await readNotesReply({ body: '[{"id":1,"x":{"id":2}}]', list: 13, records: 1 }, held);
-    expect(held.number).toBe(0);
-    // An unnumbered reply (a host that hands lists over whole) holds nothing either.
-    await readNotesReply({ body: listText(first) }, held);
-    expect(held.number).toBe(0);
+    // A whole list that the host counted otherwise, or whose records are not flat, is not held;
+    // nor is one older than the list held, nor one the host did not number.
+    const stays = async (reply: ListReply) => {
+      await readNotesReply(reply, held);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      expect(held.number).toBe(11);
+    };
+    await stays({ body: listText(first), list: 12, records: 2 });
+    await stays({ body: '[{"id":1,"x":{"id":2}}]', list: 13, records: 1 });
+    await stays({ body: listText(first), list: 10, records: 3 });
+    await stays({ body: listText(first) });
   });
 });

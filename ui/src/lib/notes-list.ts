@@ -232,13 +232,12 @@ export class HeldList {
 }
 
 /** Whether `notes` are `count` flat records, each read alone as it was in the whole list. */
-async function areRecords(notes: Note[], count: number | undefined, signal?: AbortSignal): Promise<boolean> {
+async function areRecords(notes: Note[], count: number | undefined): Promise<boolean> {
   if (!Array.isArray(notes) || notes.length !== count) return false;
   let since = performance.now();
   for (let i = 0; i < notes.length; i++) {
     if ((i & 1023) === 0 && performance.now() - since >= sliceMs) {
       await nextTask();
-      if (signal?.aborted) throw new ListReadAbandoned("the list's run was given up");
       since = performance.now();
     }
     const note = notes[i];
@@ -297,7 +296,14 @@ export async function readNotesReply(
 ): Promise<Note[]> {
   if (reply.listOf !== undefined) return fromParts(reply, held, previous);
   const notes = await readNotesList(reply.body as string, previous, signal);
-  held.hold(reply.list !== undefined && (await areRecords(notes, reply.records, signal)) ? reply.list : 0, notes);
+  // The list is shown first; whether it can be held is checked after, between other tasks,
+  // and it is held unless a newer list is by then. Until then the lists held before stay.
+  const list = reply.list;
+  if (list !== undefined) {
+    void areRecords(notes, reply.records).then((fits) => {
+      if (fits && list > held.number) held.hold(list, notes);
+    });
+  }
   return notes;
 }
 
