@@ -472,6 +472,7 @@ it("walks the main road in the program's own window", async () => {
         listOf: reply.listOf, records: reply.records, pieces, titles: rebuilt.map((note) => note.title),
         exact: rebuilt.length === whole.length && rebuilt.every((note, at) => same(note, whole[at])),
         kept: reply.body.filter(Array.isArray).reduce((sum, part) => sum + part[1], 0),
+        bytes: new TextEncoder().encode(JSON.stringify(reply.body)).length,
       };`,
     );
     assert.equal(second.error, undefined);
@@ -481,6 +482,7 @@ it("walks the main road in the program's own window", async () => {
     assert.deepEqual(second.titles, stored);
     assert.equal(second.records, stored.length);
     assert.equal(second.kept, stored.length - 3, "all but the three changed notes are named, not sent");
+    assert.ok(second.bytes > 1 << 20, `the changes are ${second.bytes} bytes`);
     assert.deepEqual(second.pieces, ["json"], "a megabyte of changes came as its bytes");
 
     // The page's own list shows the other program's changes once a save of its own refetches it.
