@@ -88,11 +88,15 @@ class LineBatch {
   }
   // The same for a trace whose start (trace_start of its location and expression) is made
   // once beforehand, for a trace written many times.
-  void trace_with_start(std::string_view start, std::string_view value) {
+  template <class WriteValue>
+  void trace_with_start_into(std::string_view start, WriteValue write_value) {
     std::string& out = open_line(Stream::error);
     out += start;
-    out += value;
+    write_value(out);
     close_line();
+  }
+  void trace_with_start(std::string_view start, std::string_view value) {
+    trace_with_start_into(start, [&](std::string& out) { out += value; });
   }
 
   // Writes the lines gathered so far.

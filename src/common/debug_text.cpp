@@ -143,6 +143,26 @@ class Writer {
   char* at_;
 };
 
+// The letter of the two-character escape of an ASCII byte, or 0 when it has none.
+char short_escape(unsigned char c) {
+  switch (c) {
+    case '"':
+      return '"';
+    case '\\':
+      return '\\';
+    case '\n':
+      return 'n';
+    case '\r':
+      return 'r';
+    case '\t':
+      return 't';
+    case '\0':
+      return '0';
+    default:
+      return 0;
+  }
+}
+
 template <class Sink>
 void quote_into(Sink& sink, std::string_view utf8_text) {
   sink.put('"');
@@ -177,27 +197,11 @@ void quote_into(Sink& sink, std::string_view utf8_text) {
       continue;
     }
     sink.put(utf8_text.substr(run, index - run));
-    switch (c) {
-      case '"':
-        sink.put("\\\"");
-        break;
-      case '\\':
-        sink.put("\\\\");
-        break;
-      case '\n':
-        sink.put("\\n");
-        break;
-      case '\r':
-        sink.put("\\r");
-        break;
-      case '\t':
-        sink.put("\\t");
-        break;
-      case '\0':
-        sink.put("\\0");
-        break;
-      default:
-        sink.put_hex_escape("\\u{", c, "}", 1);
+    if (const char escape = short_escape(c); escape != 0) {
+      sink.put('\\');
+      sink.put(escape);
+    } else {
+      sink.put_hex_escape("\\u{", c, "}", 1);
     }
     ++index;
     run = index;
@@ -205,6 +209,50 @@ void quote_into(Sink& sink, std::string_view utf8_text) {
   sink.put(utf8_text.substr(run));
   sink.put('"');
 }
+
+// The third end: the form appended to a text through a buffer on the stack, so that a long
+// text is quoted in one pass and no escape is appended piece by piece.
+class Appender {
+ public:
+  explicit Appender(std::string& out) : out_(out) {}
+  Appender(const Appender&) = delete;
+  Appender& operator=(const Appender&) = delete;
+  ~Appender() { flush(); }
+  void put(char c) {
+    if (used_ == sizeof buffer_) flush();
+    buffer_[used_++] = c;
+  }
+  void put(std::string_view text) {
+    if (text.size() > sizeof buffer_ - used_) {
+      flush();
+      // A long run of bytes that stand as they are goes straight on.
+      if (text.size() > sizeof buffer_ / 2) {
+        out_.append(text);
+        return;
+      }
+    }
+    std::memcpy(buffer_ + used_, text.data(), text.size());
+    used_ += text.size();
+  }
+  void put_hex_escape(std::string_view opening, std::uint32_t value, std::string_view closing,
+                      int min_digits) {
+    constexpr std::size_t longest = 16;  // \u{10ffff} and its like
+    if (sizeof buffer_ - used_ < longest) flush();
+    Writer writer(buffer_ + used_);
+    writer.put_hex_escape(opening, value, closing, min_digits);
+    used_ = static_cast<std::size_t>(writer.end() - buffer_);
+  }
+
+ private:
+  void flush() {
+    out_.append(buffer_, used_);
+    used_ = 0;
+  }
+
+  std::string& out_;
+  char buffer_[4096];
+  std::size_t used_ = 0;
+};
 
 }  // namespace
 
@@ -221,18 +269,15 @@ char* write_debug_quoted(char* at, std::string_view utf8_text) {
 }
 
 void append_debug_quoted(std::string& out, std::string_view utf8_text) {
-  const std::size_t start = out.size();
-  // A short text gets room for its longest form and one pass; a long one is counted first
-  // rather than given six times its size.
-  constexpr std::size_t kCountedFrom = 1024;
-  if (utf8_text.size() < kCountedFrom) {
-    out.resize(start + max_debug_quoted_size(utf8_text.size()));
-    out.resize(
-        static_cast<std::size_t>(write_debug_quoted(out.data() + start, utf8_text) - out.data()));
+  // A short text is written on the stack whole and appended once.
+  constexpr std::size_t kShort = 256;
+  if (utf8_text.size() < kShort) {
+    char form[max_debug_quoted_size(kShort - 1)];
+    out.append(form, static_cast<std::size_t>(write_debug_quoted(form, utf8_text) - form));
     return;
   }
-  out.resize(start + debug_quoted_size(utf8_text));
-  write_debug_quoted(out.data() + start, utf8_text);
+  Appender appender(out);
+  quote_into(appender, utf8_text);
 }
 
 std::string debug_quoted(std::string_view utf8_text) {

@@ -1,10 +1,13 @@
 // The UTF-8 rule for one sequence: how long the well-formed sequence at a position is, or how
 // much of it is ill-formed. Overlong forms, surrogates and code points above U+10FFFF are
 // ill-formed. Used by the readers that replace or report ill-formed bytes (asset texts, table
-// rows) and, through utf8_lead, by the fast whole-text check is_utf8 in json_text.h.
+// rows), through utf8_lead by the fast whole-text check is_utf8 in json_text.h and the reader
+// of a call's JSON text, and for writing a code point by the readers that decode escapes.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace ornifen {
@@ -40,5 +43,9 @@ constexpr Utf8Lead utf8_lead(unsigned char lead) {
 
 // The sequence that begins at `at` (< bytes.size()).
 Utf8Sequence utf8_sequence_at(std::string_view bytes, std::size_t at);
+
+// Appends the UTF-8 sequence of `code_point`, a Unicode scalar value (not a surrogate, at most
+// U+10FFFF).
+void append_code_point(std::string& out, std::uint32_t code_point);
 
 }  // namespace ornifen

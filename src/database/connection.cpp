@@ -125,8 +125,10 @@ int bind_value(sqlite3_stmt* statement, int index, const SqlValue& value) {
     int operator()(const SqlNull&) const { return sqlite3_bind_null(statement, index); }
     int operator()(std::int64_t v) const { return sqlite3_bind_int64(statement, index, v); }
     int operator()(double v) const { return sqlite3_bind_double(statement, index, v); }
-    int operator()(const SqlText& v) const {
-      return sqlite3_bind_text64(statement, index, v.bytes.data(), v.bytes.size(), SQLITE_STATIC,
+    int operator()(const SqlText& v) const { return text(v.bytes); }
+    int operator()(const SqlTextView& v) const { return text(v.bytes); }
+    int text(std::string_view bytes) const {
+      return sqlite3_bind_text64(statement, index, bytes.data(), bytes.size(), SQLITE_STATIC,
                                  SQLITE_UTF8);
     }
     int operator()(const SqlBlob& v) const {

@@ -30,8 +30,15 @@ struct SqlBlob {
   bool operator==(const SqlBlob&) const = default;
 };
 
-// One value in SQLite's storage classes: NULL, INTEGER, REAL, TEXT, BLOB.
-using SqlValue = std::variant<SqlNull, std::int64_t, double, SqlText, SqlBlob>;
+// A TEXT parameter bound where its bytes lie, which the caller keeps alive until the statement
+// has run: a note's text may be tens of megabytes. Never a value read from a row.
+struct SqlTextView {
+  std::string_view bytes;
+  bool operator==(const SqlTextView&) const = default;
+};
+
+// One value in SQLite's storage classes: NULL, INTEGER, REAL, TEXT, BLOB (and TEXT in place).
+using SqlValue = std::variant<SqlNull, std::int64_t, double, SqlText, SqlBlob, SqlTextView>;
 
 inline SqlValue sql_text(std::string_view text) { return SqlText{std::string(text)}; }
 
@@ -51,6 +58,7 @@ inline SqlValueView view_of(const SqlValue& value) {
     SqlValueView operator()(std::int64_t v) const { return {SqlType::integer, v, 0, {}}; }
     SqlValueView operator()(double v) const { return {SqlType::real, 0, v, {}}; }
     SqlValueView operator()(const SqlText& v) const { return {SqlType::text, 0, 0, v.bytes}; }
+    SqlValueView operator()(const SqlTextView& v) const { return {SqlType::text, 0, 0, v.bytes}; }
     SqlValueView operator()(const SqlBlob& v) const {
       return {SqlType::blob, 0, 0,
               std::string_view(reinterpret_cast<const char*>(v.bytes.data()), v.bytes.size())};

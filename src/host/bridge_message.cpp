@@ -10,7 +10,7 @@ namespace ornifen::host {
 using bridge::Json;
 
 Result<BridgeCall> read_bridge_call(std::string_view text) {
-  const Json message = bridge::parse_call_json(text).value_or(Json());
+  Json message = bridge::parse_call_json(text).value_or(Json());
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
     return Error{"the command bridge received a malformed call"};
   }
@@ -26,7 +26,7 @@ Result<BridgeCall> read_bridge_call(std::string_view text) {
     }
     call.payload = std::move(payload);
   } else if (const auto args = message.find("args"); args != message.end()) {
-    call.payload = *args;
+    call.payload = std::move(*args);  // a long note's text is not copied
   }
   return call;
 }

@@ -89,6 +89,11 @@ std::string_view command_bridge_script() {
     return reply.bodyIs === 'json' ? JSON.parse(text) : text;
   }
 
+  // A call made by invokeList settles with the body and what the host said of the list.
+  function listReplyOf(reply, body) {
+    return { body: body, list: reply.list, records: reply.records, listOf: reply.listOf };
+  }
+
   // Only the relay of this window answers: a reply posted by any other frame is not one.
   window.addEventListener('message', function (event) {
     var data = event.data;
@@ -102,13 +107,16 @@ std::string_view command_bridge_script() {
     } else if (!reply || typeof reply !== 'object') {
       call.reject('Command ' + call.name + ' ended without a reply');
     } else {
-      bodyOf(reply).then(reply.status === 200 ? call.resolve : call.reject, function (error) {
+      bodyOf(reply).then(function (body) {
+        if (reply.status !== 200) call.reject(body);
+        else call.resolve(call.asList ? listReplyOf(reply, body) : body);
+      }, function (error) {
         call.reject(error && error.message ? error.message : String(error));
       });
     }
   });
 
-  function invoke(cmd, args) {
+  function call(cmd, args, held) {
     var name = String(cmd);
     return new Promise(function (resolve, reject) {
       var text;
@@ -119,13 +127,30 @@ std::string_view command_bridge_script() {
         return;
       }
       var id = documentKey + ':' + ++lastId;
-      pending.set(id, { name: name, resolve: resolve, reject: reject });
-      window.postMessage({ kind: 'ornifen:call', id: id, text: text }, '*');
+      var asList = held !== undefined;
+      pending.set(id, { name: name, resolve: resolve, reject: reject, asList: asList });
+      var posted = { kind: 'ornifen:call', id: id, text: text };
+      if (asList) posted.listHeld = held;
+      window.postMessage(posted, '*');
     });
   }
 
+  function invoke(cmd, args) {
+    return call(cmd, args, undefined);
+  }
+
+  // The same call, for a reply that is a list of records: the page names the list it holds
+  // (the number the host gave it, 0 for none), and gets {body, list, records, listOf}. When
+  // listOf is that list's number, the body holds the new list's parts: [from, count] for a run
+  // of the held list's records, and each other record itself; otherwise the body is the reply
+  // as invoke gives it, and the list, when numbered, can be named next time.
+  function invokeList(cmd, args, held) {
+    var number = Number(held);
+    return call(cmd, args, number >= 0 && Number.isSafeInteger(number) ? number : 0);
+  }
+
   Object.defineProperty(window, '__ornifen__', {
-    value: Object.freeze({ invoke: invoke }),
+    value: Object.freeze({ invoke: invoke, invokeList: invokeList }),
     enumerable: false,
     configurable: false,
     writable: false
@@ -224,7 +249,10 @@ std::string relay_script(std::string_view channel) {
         // the frame has gone
       }
     }
-    var sent = own ? data.text : { frame: String(event.origin), call: data.text };
+    // Only the window's own page is handed a list as its changes since the list it holds.
+    var asList = own && typeof data.listHeld === 'number';
+    var sent = !own ? { frame: String(event.origin), call: data.text }
+                    : asList ? { call: data.text, listHeld: data.listHeld } : data.text;
     function fail(error) {
       answer({ error: error && error.message ? error.message : String(error) });
     }
@@ -238,7 +266,8 @@ std::string relay_script(std::string_view channel) {
       // bridge decodes them: a copy of megabytes of text is never made on the way.
       fetch(reply.bodyAt, { cache: 'no-store' }).then(chunksOf).then(function (chunks) {
         answer({ reply: { status: reply.status, contentType: reply.contentType,
-                          bodyIs: reply.bodyIs, chunks: chunks } }, buffersOf(chunks));
+                          bodyIs: reply.bodyIs, chunks: chunks, list: reply.list,
+                          records: reply.records, listOf: reply.listOf } }, buffersOf(chunks));
       }, fail);
     }, fail);
   });

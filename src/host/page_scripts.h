@@ -1,11 +1,14 @@
 // The host's own scripts, placed in the top frame of every page that the application's
 // origin serves, before the page's scripts: the command bridge
-// `window.__ornifen__.invoke(cmd, args)`, its relay and the drag-region double click. The
+// `window.__ornifen__.invoke(cmd, args)` (and `invokeList(cmd, args, held)`, for a reply
+// handed over as a list: list_hand_over.h), its relay and the drag-region double click. The
 // message channel kBridgeChannel exists only in the script world kBridgeWorld, where the relay
 // alone runs: no page script, and no script of another frame, can post to it. The bridge
 // hands each call to the relay as JSON text and settles the promise from the host's reply
 // {"status": 200 | 400, "contentType", "body"}; a large body comes instead as its bytes,
-// {"chunks": [Uint8Array, ...], "bodyIs": "text" | "json"}, which the bridge decodes.
+// {"chunks": [Uint8Array, ...], "bodyIs": "text" | "json"}, which the bridge decodes. The
+// relay posts a call of the window's own page as its text, or as {"call": text, "listHeld":
+// number} when the page asks for the reply as a list; another frame's as {"frame", "call"}.
 #pragma once
 
 #include <string>

@@ -1,5 +1,8 @@
 #include "host/reply_hand_over.h"
 
+#include <string>
+#include <utility>
+
 #include "common/json_text.h"
 
 namespace ornifen::host {
@@ -20,6 +23,12 @@ ReplyHandOver hand_over(bool ok, bridge::ReplyValue value, std::string_view orig
   return reply;
 }
 
+ReplyHandOver hand_over(bool ok, ListReply reply, std::string_view origin, ReplyPickups& pickups) {
+  ReplyHandOver handed = hand_over(ok, std::move(reply.value), origin, pickups);
+  handed.list = reply.tag;
+  return handed;
+}
+
 void append_envelope_json(std::string& out, const ReplyHandOver& reply) {
   out += reply.ok ? R"({"status":200,"contentType":"application/json",)"
                   : R"({"status":400,"contentType":"application/json",)";
@@ -30,6 +39,11 @@ void append_envelope_json(std::string& out, const ReplyHandOver& reply) {
     out += R"("bodyAt":)";
     append_json_string(out, reply.body_at);
     out += reply.body_is_json ? R"(,"bodyIs":"json")" : R"(,"bodyIs":"text")";
+  }
+  if (reply.list) {
+    out += R"(,"list":)" + std::to_string(reply.list->list);
+    out += R"(,"records":)" + std::to_string(reply.list->records);
+    if (reply.list->list_of) out += R"(,"listOf":)" + std::to_string(*reply.list->list_of);
   }
   out += '}';
 }

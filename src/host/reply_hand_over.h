@@ -2,8 +2,9 @@
 // envelope {"status": 200 | 400, "contentType": "application/json", "body": value} that the
 // relay script passes to the bridge, or, for a large body, {"bodyAt": address,
 // "bodyIs": "text" | "json"} in place of the body, the address being a pickup of the app
-// origin that the relay fetches once (see reply_pickups.h). Portable; main thread (the
-// pickups are the main thread's).
+// origin that the relay fetches once (see reply_pickups.h). A reply handed over as a list
+// carries "list", "records" and, for a list's parts, "listOf" beside its body
+// (list_hand_over.h). Portable; main thread (the pickups are the main thread's).
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "bridge/command_request.h"
+#include "host/list_hand_over.h"
 #include "host/reply_pickups.h"
 
 namespace ornifen::host {
@@ -25,12 +27,14 @@ struct ReplyHandOver {
   std::string body_at;                     // the address its pickup waits at,
   std::string body_at_path;                // that address's path (to forget it later),
   bool body_is_json = false;               // and whether it is JSON text or a text
+  std::optional<ListTag> list;             // what the page is told of a list
 };
 
 // A large text that is UTF-8, or large JSON text, is deposited in `pickups` under `origin`;
 // anything else travels as the body itself.
 ReplyHandOver hand_over(bool ok, bridge::ReplyValue value, std::string_view origin,
                         ReplyPickups& pickups);
+ReplyHandOver hand_over(bool ok, ListReply reply, std::string_view origin, ReplyPickups& pickups);
 
 // Appends the envelope's JSON text; a body that is a text not in UTF-8 has its invalid
 // sequences replaced by U+FFFD.

@@ -28,9 +28,12 @@ using bridge::Json;
 // posted to the main loop, and the references are released there too.
 class BridgeReply {
  public:
-  BridgeReply(WebKitScriptMessageReply* reply, JSCContext* context)
+  BridgeReply(WebKitScriptMessageReply* reply, JSCContext* context,
+              std::shared_ptr<ListHandOvers> lists, std::optional<std::uint64_t> list_held)
       : reply_(webkit_script_message_reply_ref(reply)),
-        context_(JSC_CONTEXT(g_object_ref(context))) {}
+        context_(JSC_CONTEXT(g_object_ref(context))),
+        lists_(std::move(lists)),
+        list_held_(list_held) {}
 
   ~BridgeReply() {
     auto* refs = new std::pair<WebKitScriptMessageReply*, JSCContext*>(reply_, context_);
@@ -50,9 +53,11 @@ class BridgeReply {
 
   // Any thread. The value moves to the main loop as it is: no copy, no second escape. It is
   // handed over at the priority of the loop's own events: while a large body streams to the
-  // page the loop is never idle, and a save's reply would wait for the whole body.
+  // page the loop is never idle, and a save's reply would wait for the whole body. A list is
+  // compared with the one the page holds here, off the main loop.
   static void answer(std::shared_ptr<BridgeReply> self, bool ok, bridge::ReplyValue value) {
-    auto* delivery = new Delivery{std::move(self), ok, std::move(value)};
+    ListReply reply = as_asked(*self->lists_, self->list_held_, ok, std::move(value));
+    auto* delivery = new Delivery{std::move(self), ok, std::move(reply)};
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
@@ -67,7 +72,7 @@ class BridgeReply {
   struct Delivery {
     std::shared_ptr<BridgeReply> reply;
     bool ok;
-    bridge::ReplyValue value;
+    ListReply value;
   };
 
   // The page's value: a text becomes a script string straight from its bytes, JSON text is
@@ -86,13 +91,14 @@ class BridgeReply {
   }
 
   // A large body waits for the relay to fetch it from the app scheme (reply_hand_over.h).
-  void deliver(bool ok, bridge::ReplyValue value) {
+  void deliver(bool ok, ListReply value) {
     const ReplyHandOver reply = hand_over(ok, std::move(value), kAppOrigin, reply_pickups());
     if (!reply.body) {
       forget_later(reply.body_at_path);
       send_envelope(
-          ok, {{"bodyAt", jsc_value_new_string(context_, reply.body_at.c_str())},
-               {"bodyIs", jsc_value_new_string(context_, reply.body_is_json ? "json" : "text")}});
+          reply,
+          {{"bodyAt", jsc_value_new_string(context_, reply.body_at.c_str())},
+           {"bodyIs", jsc_value_new_string(context_, reply.body_is_json ? "json" : "text")}});
       return;
     }
     JSCValue* body = body_of(*reply.body);
@@ -100,23 +106,35 @@ class BridgeReply {
       webkit_script_message_reply_return_error_message(reply_, "the reply is not valid JSON");
       return;
     }
-    send_envelope(ok, {{"body", body}});
+    send_envelope(reply, {{"body", body}});
   }
 
-  // {"status": 200 or 400, "contentType": "application/json", ...fields}; takes over the
-  // fields' references.
-  void send_envelope(bool ok, std::initializer_list<std::pair<const char*, JSCValue*>> fields) {
+  // {"status": 200 or 400, "contentType": "application/json", ...fields, and what the page is
+  // told of a list}; takes over the fields' references.
+  void send_envelope(const ReplyHandOver& reply,
+                     std::initializer_list<std::pair<const char*, JSCValue*>> fields) {
     JSCValue* envelope = jsc_value_new_object(context_, nullptr, nullptr);
-    JSCValue* status = jsc_value_new_number(context_, ok ? 200 : 400);
+    JSCValue* status = jsc_value_new_number(context_, reply.ok ? 200 : 400);
     JSCValue* content_type = jsc_value_new_string(context_, "application/json");
     jsc_value_object_set_property(envelope, "status", status);
     jsc_value_object_set_property(envelope, "contentType", content_type);
     for (const auto& [name, field] : fields) jsc_value_object_set_property(envelope, name, field);
+    if (reply.list) {
+      set_number(envelope, "list", reply.list->list);
+      set_number(envelope, "records", reply.list->records);
+      if (reply.list->list_of) set_number(envelope, "listOf", *reply.list->list_of);
+    }
     webkit_script_message_reply_return_value(reply_, envelope);
     for (const auto& [name, field] : fields) g_object_unref(field);
     g_object_unref(content_type);
     g_object_unref(status);
     g_object_unref(envelope);
+  }
+
+  void set_number(JSCValue* object, const char* name, std::uint64_t number) {
+    JSCValue* value = jsc_value_new_number(context_, static_cast<double>(number));
+    jsc_value_object_set_property(object, name, value);
+    g_object_unref(value);
   }
 
   // A page that goes away before it fetches its reply leaves the body behind.
@@ -132,10 +150,14 @@ class BridgeReply {
 
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
+  std::shared_ptr<ListHandOvers> lists_;
+  std::optional<std::uint64_t> list_held_;
 };
 
-bridge::ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* context) {
-  auto target = std::make_shared<BridgeReply>(reply, context);
+bridge::ReplyHandle reply_handle(WebKitScriptMessageReply* reply, JSCContext* context,
+                                 std::shared_ptr<ListHandOvers> lists,
+                                 std::optional<std::uint64_t> list_held) {
+  auto target = std::make_shared<BridgeReply>(reply, context, std::move(lists), list_held);
   return [target](bool ok, bridge::ReplyValue value) {
     BridgeReply::answer(target, ok, std::move(value));
   };
@@ -154,6 +176,15 @@ std::string string_property(JSCValue* object, const char* name) {
   std::string text = jsc_value_is_string(property) ? string_of(property) : std::string();
   g_object_unref(property);
   return text;
+}
+
+// The list number under "listHeld", when `object` holds one there.
+std::optional<std::uint64_t> list_held_property(JSCValue* object) {
+  JSCValue* property = jsc_value_object_get_property(object, "listHeld");
+  std::optional<std::uint64_t> held;
+  if (jsc_value_is_number(property)) held = list_number(jsc_value_to_double(property));
+  g_object_unref(property);
+  return held;
 }
 
 // WebKit does not say at the navigation action whether the main frame or a subframe navigates,
@@ -387,16 +418,23 @@ gboolean WebViewWindow::on_bridge_message(WebKitUserContentManager*, JSCValue* m
 }
 
 void WebViewWindow::handle_bridge_message(JSCValue* message, WebKitScriptMessageReply* reply) {
-  bridge::ReplyHandle answer = reply_handle(reply, jsc_value_get_context(message));
   // Only the relay posts here, from the top frame of one of the application's own pages: a
-  // text is a call of that page, {frame, call} one that another frame posted to it.
+  // text is a call of that page, {call, listHeld} one of that page asking for a list, and
+  // {frame, call} one that another frame posted to it.
   BridgeMessage received;
+  std::optional<std::uint64_t> list_held;
   if (jsc_value_is_string(message)) {
     received.call_text = string_of(message);
   } else if (jsc_value_is_object(message)) {
-    received.foreign_origin = string_property(message, "frame");
     received.call_text = string_property(message, "call");
+    list_held = list_held_property(message);
+    if (!list_held || jsc_value_object_has_property(message, "frame")) {
+      received.foreign_origin = string_property(message, "frame");
+      list_held.reset();
+    }
   }
+  bridge::ReplyHandle answer =
+      reply_handle(reply, jsc_value_get_context(message), lists_, list_held);
   route_bridge_message(*options_.router, *this, std::move(received), std::move(answer));
 }
 

@@ -19,6 +19,7 @@
 #include "config/app_config.h"
 #include "config/window_icon.h"
 #include "host/command_router.h"
+#include "host/list_hand_over.h"
 #include "host/plugin.h"
 
 namespace ornifen::host {
@@ -55,6 +56,8 @@ class WebViewWindow final : public Window {
   GtkWindow* window_ = nullptr;  // null once the window is closed
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
+  // The lists its pages were handed; answers on other threads hold it too.
+  std::shared_ptr<ListHandOvers> lists_ = std::make_shared<ListHandOvers>();
 };
 
 // Serves the application's scheme on `context` from the asset store.

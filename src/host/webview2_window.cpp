@@ -343,20 +343,30 @@ HRESULT WebView2Window::on_web_message(ICoreWebView2WebMessageReceivedEventArgs*
   if (relay_id == posted->end() || !relay_id->is_number_integer() || content == posted->end()) {
     return S_OK;
   }
+  // A text is a call of the window's page, {call, listHeld} one of that page asking for a
+  // list, {frame, call} one that another frame posted to it.
   BridgeMessage message;
+  std::optional<std::uint64_t> list_held;
   if (content->is_string()) {
     message.call_text = content->get<std::string>();
   } else if (content->is_object()) {
-    message.foreign_origin = text_member(*content, "frame").value_or("");
     message.call_text = text_member(*content, "call").value_or("");
+    const auto held = content->find("listHeld");
+    if (held != content->end() && held->is_number()) list_held = list_number(held->get<double>());
+    if (!list_held || content->contains("frame")) {
+      message.foreign_origin = text_member(*content, "frame").value_or("");
+    }
   }
   // A document of another origin is a foreign caller, whatever it says.
   if (!is_app_origin(document, kLocalhostAppOrigin)) message.foreign_origin = origin_of(document);
+  if (message.foreign_origin) list_held.reset();
 
   const long long id = relay_id->get<long long>();
   std::weak_ptr<WebView2Window*> window = alive_;
-  bridge::ReplyHandle reply = [window, id](bool ok, bridge::ReplyValue value) {
-    auto delivery = std::make_shared<bridge::ReplyValue>(std::move(value));
+  bridge::ReplyHandle reply = [window, id, lists = lists_, held = list_held](
+                                  bool ok, bridge::ReplyValue value) {
+    // A list is compared with the one the page holds here, off the main thread.
+    auto delivery = std::make_shared<ListReply>(as_asked(*lists, held, ok, std::move(value)));
     post_to_main_thread([window, id, ok, delivery] {
       const auto alive = window.lock();
       if (alive && *alive != nullptr) (*alive)->deliver(id, ok, std::move(*delivery));
@@ -366,7 +376,7 @@ HRESULT WebView2Window::on_web_message(ICoreWebView2WebMessageReceivedEventArgs*
   return S_OK;
 }
 
-void WebView2Window::deliver(long long relay_id, bool ok, bridge::ReplyValue value) {
+void WebView2Window::deliver(long long relay_id, bool ok, ListReply value) {
   if (!web_view_) return;
   const ReplyHandOver reply = hand_over(ok, std::move(value), kLocalhostAppOrigin, reply_pickups());
   if (!reply.body && window_ != nullptr) {

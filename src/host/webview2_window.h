@@ -26,6 +26,7 @@
 #include "config/app_config.h"
 #include "config/window_icon.h"
 #include "host/command_router.h"
+#include "host/list_hand_over.h"
 #include "host/plugin.h"
 #include "host/webview2_com.h"
 
@@ -65,7 +66,7 @@ class WebView2Window final : public Window {
   Result<void> watch_web_view();
   HRESULT on_web_message(ICoreWebView2WebMessageReceivedEventArgs* args);
   HRESULT on_resource_request(ICoreWebView2WebResourceRequestedEventArgs* args);
-  void deliver(long long relay_id, bool ok, bridge::ReplyValue value);
+  void deliver(long long relay_id, bool ok, ListReply value);
   void resize_web_view();
 
   Options options_;
@@ -78,6 +79,8 @@ class WebView2Window final : public Window {
   std::map<UINT_PTR, std::string> pickup_timers_;
   UINT_PTR last_timer_ = 0;
   std::shared_ptr<WebView2Window*> alive_;  // answers from workers find the window through it
+  // The lists its pages were handed; answers on other threads hold it too.
+  std::shared_ptr<ListHandOvers> lists_ = std::make_shared<ListHandOvers>();
 };
 
 }  // namespace ornifen::host

@@ -1,5 +1,6 @@
 #include "command_lines.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -22,10 +23,16 @@ asio::any_io_executor CommandLineServer::command_executor() {
   return runtime_->get_executor();
 }
 
-void CommandLineServer::write_reply(const Json& id, bool ok, const bridge::ReplyValue& value) {
+void CommandLineServer::write_reply(const Json& id, bool ok, const bridge::ReplyValue& value,
+                                    const std::optional<host::ListTag>& list) {
   constexpr int compact = -1;
   std::string line = "{\"id\":";
   line += id.dump(compact, ' ', false, Json::error_handler_t::replace);
+  if (list) {
+    line += ",\"list\":" + std::to_string(list->list);
+    line += ",\"records\":" + std::to_string(list->records);
+    if (list->list_of) line += ",\"listOf\":" + std::to_string(*list->list_of);
+  }
   line += ok ? ",\"ok\":" : ",\"err\":";
   const std::string& bytes = value.bytes();
   if (!value.is_text() || bytes.size() <= kReplyPart || !is_utf8(bytes)) {
@@ -63,8 +70,13 @@ void CommandLineServer::serve(std::string_view line) {
     std::lock_guard lock(mutex_);
     ++in_flight_;
   }
-  auto reply = [this, id](bool ok, bridge::ReplyValue value) {
-    write_reply(id, ok, value);
+  std::optional<std::uint64_t> list_held;
+  if (const auto held = request.find("listHeld"); held != request.end() && held->is_number()) {
+    list_held = host::list_number(held->get<double>());
+  }
+  auto reply = [this, id, list_held](bool ok, bridge::ReplyValue value) {
+    const host::ListReply answer = host::as_asked(lists_, list_held, ok, std::move(value));
+    write_reply(id, ok, answer.value, answer.tag);
     std::lock_guard lock(mutex_);
     if (--in_flight_ == 0) all_answered_.notify_all();
   };

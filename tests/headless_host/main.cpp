@@ -12,6 +12,7 @@
 #include "config/app_config.h"
 #include "database/setup.h"
 #include "platform/standard_streams.h"
+#include "request_lines.h"
 
 namespace {
 
@@ -36,16 +37,17 @@ int main() {
   ornifen::platform::attach_missing_standard_streams();
   ornifen::platform::write_line_ends_unchanged();
   // Requests are read through a buffer of the C++ stream's own: kept in step with C's streams,
-  // it would take a library call for every character, and a request that stores a long note
-  // is tens of megabytes. Nothing here writes through the C++ streams.
+  // it would hold one character at a time, and a request that stores a long note is tens of
+  // megabytes. Nothing here writes through the C++ streams.
   std::ios::sync_with_stdio(false);
   // The set-up is one task that awaits the database: one thread serves it.
   asio::thread_pool startup_runtime(1);
   DatabasePool pool = set_up(startup_runtime);
 
   ornifen::headless::CommandLineServer server(std::move(pool));
+  ornifen::headless::RequestLines requests(*std::cin.rdbuf());
   std::string line;
-  while (std::getline(std::cin, line)) {
+  while (requests.next(line)) {
     server.serve(line);
     // A long request's text is not kept while its command runs and the host waits for more.
     if (line.capacity() > kKeptLineBytes) std::string().swap(line);

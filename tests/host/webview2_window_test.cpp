@@ -510,6 +510,33 @@ TEST_F(WebView2WindowTest, ALargeReplyWaitsAtTheAppOriginToBeFetchedOnce) {
   EXPECT_EQ(static_cast<FakeResponse*>(again->response.get())->status, 400);
 }
 
+TEST_F(WebView2WindowTest, TheAppsPageIsHandedAListAsItsChanges) {
+  const auto list_call = [](int relay_id, Json held) {
+    return Json{{"relayId", relay_id},
+                {"message", {{"call", R"({"cmd":"note_large"})"}, {"listHeld", held}}}}
+        .dump();
+  };
+  large_reply_ = R"([{"id":2,"t":"b"},{"id":1,"t":"a"}])";
+  const auto first = post("https://ornifen.localhost/", list_call(1, 0));
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0]["reply"]["body"], large_reply_);
+  EXPECT_EQ(first[0]["reply"]["records"], 2);
+  EXPECT_FALSE(first[0]["reply"].contains("listOf"));
+
+  large_reply_ = R"([{"id":3,"t":"c"},{"id":2,"t":"b"},{"id":1,"t":"a"}])";
+  const Json held = first[0]["reply"]["list"];
+  const auto second = post("https://ornifen.localhost/", list_call(2, held));
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(second[0]["reply"]["listOf"], held);
+  EXPECT_EQ(second[0]["reply"]["body"], Json::parse(R"([{"id":3,"t":"c"},[0,2]])"));
+
+  // A document of another origin asking for a list is a foreign caller all the same.
+  const auto foreign = post("https://example.com/", list_call(3, held));
+  ASSERT_EQ(foreign.size(), 1u);
+  EXPECT_EQ(foreign[0]["reply"]["status"], 400);
+  EXPECT_FALSE(foreign[0]["reply"].contains("list"));
+}
+
 TEST_F(WebView2WindowTest, StaysOnTheAppsPagesWithoutNewWindowsOrDownloads) {
   struct Case {
     std::string uri;

@@ -80,7 +80,7 @@ export async function servePage(pageDir) {
   const pickups = new Map();
   let lastPickup = 0;
 
-  const answerCall = (text, response) => {
+  const answerCall = (text, listHeld, response) => {
     let call;
     try {
       call = JSON.parse(text);
@@ -93,7 +93,7 @@ export async function servePage(pageDir) {
       response.end(body);
       return;
     }
-    const { record, line: replyLine } = host.request(call.cmd, call.args ?? {});
+    const { record, line: replyLine } = host.request(call.cmd, call.args ?? {}, listHeld);
     replyLine.then(
       (line) => {
         const reply = JSON.parse(line);
@@ -106,6 +106,9 @@ export async function servePage(pageDir) {
           "x-ornifen-body": isText ? "text" : "json",
           "x-ornifen-answered-at": String(performance.timeOrigin + record.repliedAt),
         };
+        if ("list" in reply) headers["x-ornifen-list"] = String(reply.list);
+        if ("records" in reply) headers["x-ornifen-records"] = String(reply.records);
+        if ("listOf" in reply) headers["x-ornifen-list-of"] = String(reply.listOf);
         if (body.length >= largeReply) {
           const path = `${pickupPath}${++lastPickup}`;
           pickups.set(path, { body, contentType: isText ? "text/plain; charset=utf-8" : "application/json" });
@@ -128,7 +131,8 @@ export async function servePage(pageDir) {
     if (request.method === "POST" && pathname === bridgePath) {
       const body = [];
       request.on("data", (chunk) => body.push(chunk));
-      request.on("end", () => answerCall(Buffer.concat(body).toString("utf8"), response));
+      const held = request.headers["x-ornifen-list-held"];
+      request.on("end", () => answerCall(Buffer.concat(body).toString("utf8"), held === undefined ? undefined : Number(held), response));
       return;
     }
     const pickup = pickups.get(pathname);
@@ -192,7 +196,7 @@ export class HeadlessHost {
   // text, and the page parses it itself, as it does a reply of the program's own bridge. The
   // record parses it when a test looks at it.
   receive(line) {
-    const head = /^\{"id":(\d+),"(?:ok|err)":/.exec(line);
+    const head = /^\{"id":(\d+),(?:"list":\d+,"records":\d+,(?:"listOf":\d+,)?)?"(?:ok|err)":/.exec(line);
     const id = head ? Number(head[1]) : null;
     if (id === null || !this.pending.has(id)) {
       this.progress.push(line);
@@ -216,13 +220,13 @@ export class HeadlessHost {
   }
 
   /** Sends one command: its record in `calls`, and its reply line as the host wrote it. */
-  request(cmd, args = {}) {
+  request(cmd, args = {}, listHeld = undefined) {
     const id = this.nextId++;
     const record = { cmd, args, sentAt: performance.now() };
     this.calls.push(record);
     const line = new Promise((resolve, reject) => {
       this.pending.set(id, { resolve, reject, record });
-      this.process.stdin.write(`${JSON.stringify({ id, cmd, args })}\n`);
+      this.process.stdin.write(`${JSON.stringify({ id, cmd, args, listHeld })}\n`);
     });
     return { record, line };
   }
@@ -294,7 +298,8 @@ export function programPageScripts() {
 // own relay and bridge. In the window the relay has a script world of its own; Chromium
 // offers none to a test, so here it runs beside the page. The stand-in answers as the
 // program's handler does: {status, contentType, body}, or {status, contentType, bodyAt,
-// bodyIs} for a large body, which the relay then fetches and hands to the bridge as its bytes.
+// bodyIs} for a large body, which the relay then fetches and hands to the bridge as its bytes;
+// a list asked for as one ({call, listHeld}) also with the host's list, records and listOf.
 // The time from the host's answer until the reply reaches the page's bridge is kept for the
 // benchmark (the bridge's decoding of a large body comes after it).
 function installProgramBridge({ bridge, relay, channel, path }) {
@@ -313,17 +318,23 @@ function installProgramBridge({ bridge, relay, channel, path }) {
       deliveries.push({ cmd, ms: performance.timeOrigin + performance.now() - answeredAt });
     }
   });
+  // A call asking for its reply as a list ({call, listHeld}) names the list held in a header.
   const postMessage = async (sent) => {
     const call = calling;
     calling = null;
-    if (typeof sent !== "string") throw new Error("a call from another frame is refused");
-    const response = await fetch(path, { method: "POST", body: sent, cache: "no-store" });
+    const asList = typeof sent?.call === "string" && typeof sent.listHeld === "number" && !("frame" in sent);
+    if (typeof sent !== "string" && !asList) throw new Error("a call from another frame is refused");
+    const headers = asList ? { "x-ornifen-list-held": String(sent.listHeld) } : {};
+    const response = await fetch(path, { method: "POST", body: asList ? sent.call : sent, headers, cache: "no-store" });
     const status = Number(response.headers.get("x-ornifen-status"));
     const bodyIs = response.headers.get("x-ornifen-body");
     if (!status || !bodyIs) throw new Error(await response.text());
     const answeredAt = Number(response.headers.get("x-ornifen-answered-at"));
     if (call && answeredAt) answered.set(call.id, { cmd: call.cmd, answeredAt });
     const envelope = { status, contentType: "application/json" };
+    for (const [field, header] of [["list", "x-ornifen-list"], ["records", "x-ornifen-records"], ["listOf", "x-ornifen-list-of"]]) {
+      if (response.headers.has(header)) envelope[field] = Number(response.headers.get(header));
+    }
     const bodyAt = response.headers.get("x-ornifen-body-at");
     if (bodyAt) return { ...envelope, bodyAt: new URL(bodyAt, location.href).href, bodyIs };
     return { ...envelope, body: bodyIs === "json" ? await response.json() : await response.text() };

@@ -414,6 +414,93 @@ it("walks the main road in the program's own window", async () => {
     assert.equal(large.same, true, "the note's text arrived unchanged");
   });
 
+  await step("a list that another program changed reaches the page exactly, handed over as what changed", async () => {
+    // Notes of about 1.8 MB each (characters of one to four bytes), written by another program.
+    const bigText = (letter) => `replace(hex(zeroblob(150000)), '00', '${letter}b€😀é' || char(10))`;
+    const insert = (title, text) =>
+      `INSERT INTO note (title, text, date, favorite, labels, language, updated_at, created_at) VALUES ` +
+      `('${title}', ${text}, '2024-08-29T13:51:26.000Z', 0, '', 'markdown', '2024-08-29 13:51:26', '2024-08-29 13:51:26');`;
+    query(["Big 1", "Big 2", "Big 3"].map((title) => insert(title, bigText("a"))).join(""));
+    // What `body`, an async function's body, returns in the page.
+    const inPage = async (body) => {
+      await session.execute(
+        `window.__answer = null;
+        (async () => { ${body} })().then((answer) => { window.__answer = answer; },
+          (error) => { window.__answer = { error: String(error) }; });`,
+      );
+      return eventually(async () => {
+        const answer = await session.execute("return window.__answer;");
+        assert.ok(answer, "the calls have not ended yet");
+        return answer;
+      }, 60000);
+    };
+    const first = await inPage(
+      `const reply = await window.__ornifen__.invokeList("note_select", {}, 0);
+      window.__firstList = reply;
+      return { list: reply.list, records: reply.records, listOf: reply.listOf ?? null };`,
+    );
+    assert.equal(first.error, undefined);
+    assert.equal(first.listOf, null, "the first list comes whole");
+    assert.ok(first.list > 0 && first.records === query("SELECT count(*) AS n FROM note;")[0].n, JSON.stringify(first));
+
+    // One large note changed, one removed, a title changed and a note added.
+    query(
+      `UPDATE note SET text = ${bigText("z")} WHERE title = 'Big 2'; DELETE FROM note WHERE title = 'Big 3';` +
+        `UPDATE note SET title = 'TODO, changed elsewhere' WHERE title = 'TODO';` +
+        insert("Written elsewhere", "'a \"quoted\" text'"),
+    );
+    const second = await inPage(
+      `const first = window.__firstList;
+      const pieces = [];
+      const count = (event) => {
+        const reply = event.data && event.data.kind === "ornifen:reply" && event.data.reply;
+        if (reply && Array.isArray(reply.chunks)) pieces.push(reply.bodyIs);
+      };
+      addEventListener("message", count);
+      const bridge = window.__ornifen__;
+      const reply = await bridge.invokeList("note_select", {}, first.list);
+      removeEventListener("message", count);
+      const held = JSON.parse(first.body);
+      const rebuilt = [];
+      for (const part of reply.body) {
+        if (Array.isArray(part)) rebuilt.push(...held.slice(part[0], part[0] + part[1]));
+        else rebuilt.push(part);
+      }
+      const whole = JSON.parse(await bridge.invoke("note_select", {}));
+      const same = (a, b) => Object.keys(a).length === Object.keys(b).length && Object.keys(a).every((key) => a[key] === b[key]);
+      return {
+        listOf: reply.listOf, records: reply.records, pieces, titles: rebuilt.map((note) => note.title),
+        exact: rebuilt.length === whole.length && rebuilt.every((note, at) => same(note, whole[at])),
+        kept: reply.body.filter(Array.isArray).reduce((sum, part) => sum + part[1], 0),
+        bytes: new TextEncoder().encode(JSON.stringify(reply.body)).length,
+      };`,
+    );
+    assert.equal(second.error, undefined);
+    assert.equal(second.listOf, first.list, "the second list comes as its changes");
+    assert.equal(second.exact, true, "the list put together is the list as the program reads it whole");
+    const stored = query("SELECT title FROM note ORDER BY id DESC;").map((note) => note.title);
+    assert.deepEqual(second.titles, stored);
+    assert.equal(second.records, stored.length);
+    assert.equal(second.kept, stored.length - 3, "all but the three changed notes are named, not sent");
+    assert.ok(second.bytes > 1 << 20, `the changes are ${second.bytes} bytes`);
+    assert.deepEqual(second.pieces, ["json"], "a megabyte of changes came as its bytes");
+
+    // The page's own list shows the other program's changes once a save of its own refetches it.
+    await (await tab("Notes")).click();
+    await (await listEntry(editedTitle)).click();
+    const field = await eventually(() => session.find("input[placeholder='Note Title']"));
+    await eventually(async () => assert.equal(await field.property("value"), editedTitle));
+    await field.click();
+    await field.type("!");
+    await eventually(async () => {
+      const shown = await listTitles();
+      const titles = query("SELECT title FROM note;").map((note) => note.title);
+      assert.ok(titles.includes(`${editedTitle}!`), titles.join(", "));
+      assert.deepEqual([...shown].sort(), [...titles].sort());
+    });
+    query("DELETE FROM note WHERE title LIKE 'Big %';"); // the steps after read every note's text
+  });
+
   await step("the page asked for nothing outside its own origin", async () => {
     const requests = requestLog();
     assert.ok(requests.some((uri) => /^ornifen:\/\/localhost\/assets\/index-[^/]+\.js$/.test(uri)), requests.join("\n"));

@@ -44,6 +44,19 @@ void write_debug_value(std::string& out, const std::optional<std::int32_t>& valu
 void write_debug_value(std::string& out, const std::string& value, int indent);
 void write_debug_value(std::string& out, const std::optional<std::string>& value, int indent);
 void write_debug_value(std::string& out, bool value, int indent);
+// The same forms written at `at` (returning the end of what was written), and the most that
+// each may take, for a record whose whole form fits a buffer on the stack: a list of records
+// has no such form, so a record that holds one is written by the functions above.
+std::size_t debug_value_bound(std::int32_t value, int indent);
+std::size_t debug_value_bound(const std::optional<std::int32_t>& value, int indent);
+std::size_t debug_value_bound(const std::string& value, int indent);
+std::size_t debug_value_bound(const std::optional<std::string>& value, int indent);
+std::size_t debug_value_bound(bool value, int indent);
+char* write_debug_value_at(char* at, std::int32_t value, int indent);
+char* write_debug_value_at(char* at, const std::optional<std::int32_t>& value, int indent);
+char* write_debug_value_at(char* at, const std::string& value, int indent);
+char* write_debug_value_at(char* at, const std::optional<std::string>& value, int indent);
+char* write_debug_value_at(char* at, bool value, int indent);
 
 template <class Record>
 struct Field {
@@ -51,6 +64,10 @@ struct Field {
   bool optional;  // may be missing from a JSON object; null or missing both give absent
   void (*write_json)(std::string& out, const Record& record, MemberOrder order);
   void (*write_debug)(std::string& out, const Record& record, int indent);
+  // The most the debug form takes (npos for a list of records), and the form written at a
+  // place with room for it (nullptr for a list of records).
+  std::size_t (*debug_bound)(const Record& record, int indent);
+  char* (*write_debug_at)(char* at, const Record& record, int indent);
   Result<void> (*read_json)(const Json& value, Record& record);
   // nullptr for a field that is no table column (a list of records)
   Result<void> (*read_column)(const database::SqlValueView& value, std::string_view column,
@@ -85,10 +102,20 @@ constexpr Field<typename detail::field_member<decltype(Member)>::record> field(
                        [](std::string& out, const Record& record, int indent) {
                          write_debug_value(out, record.*Member, indent);
                        },
+                       [](const Record&, int) { return std::string_view::npos; },
+                       nullptr,
                        [](const Json& value, Record& record) -> Result<void> {
                          return read_value(value, record.*Member);
                        },
                        nullptr};
+  if constexpr (requires(char* at, const Value& value) { write_debug_value_at(at, value, 0); }) {
+    result.debug_bound = [](const Record& record, int indent) {
+      return debug_value_bound(record.*Member, indent);
+    };
+    result.write_debug_at = [](char* at, const Record& record, int indent) {
+      return write_debug_value_at(at, record.*Member, indent);
+    };
+  }
   if constexpr (requires(const database::SqlValueView& value, Value& target) {
                   read_column(value, std::string_view(), target);
                 }) {
@@ -147,20 +174,65 @@ void write_record_json(std::string& out, const Record& record,
   });
 }
 
+// What a record's debug form writes around its field values at one indentation: before each
+// value ("Card {\n    id: ", ",\n    session_id: ", ...) and after the last (",\n}"). A form is
+// mostly these, and a long list of records writes them for every element, so they are made
+// once per record type and indentation, on each thread that writes forms.
+template <std::size_t Count>
+struct DebugFrame {
+  std::array<std::string, Count + 1> pieces;
+  std::size_t size = 0;  // of all pieces
+};
+
+template <class Record, std::size_t Count>
+const DebugFrame<Count>& debug_frame(const RecordFields<Record, Count>& table, int indent) {
+  thread_local std::vector<std::optional<DebugFrame<Count>>> frames;  // by indentation
+  const auto at = static_cast<std::size_t>(indent);
+  if (at >= frames.size()) frames.resize(at + 1);
+  if (!frames[at]) {
+    DebugFrame<Count>& frame = frames[at].emplace();
+    const std::string field_indent(at + 4, ' ');
+    for (std::size_t i = 0; i < Count; ++i) {
+      std::string& piece = frame.pieces[i];
+      piece = i == 0 ? std::string(table.type_name) + " {\n" : std::string(",\n");
+      piece += field_indent;
+      piece += table.fields[i].name;
+      piece += ": ";
+    }
+    frame.pieces[Count] = ",\n" + std::string(at, ' ') + "}";
+    for (const std::string& piece : frame.pieces) frame.size += piece.size();
+  }
+  return *frames[at];
+}
+
+// The most of a record's debug form that is written on the stack and appended once.
+inline constexpr std::size_t kStackDebugForm = 8192;
+
 template <class Record, std::size_t Count>
 void write_record_debug(std::string& out, const Record& record,
                         const RecordFields<Record, Count>& table, int indent) {
-  out += table.type_name;
-  out += " {\n";
+  static_assert(Count > 0);
+  const DebugFrame<Count>& frame = debug_frame(table, indent);
+  std::size_t bound = frame.size;
   for (const Field<Record>& field : table.fields) {
-    out.append(static_cast<std::size_t>(indent) + 4, ' ');
-    out += field.name;
-    out += ": ";
-    field.write_debug(out, record, indent + 4);
-    out += ",\n";
+    bound += std::min(field.debug_bound(record, indent + 4), kStackDebugForm);
   }
-  out.append(static_cast<std::size_t>(indent), ' ');
-  out += '}';
+  if (bound <= kStackDebugForm) {
+    char form[kStackDebugForm];
+    char* at = form;
+    for (std::size_t i = 0; i < Count; ++i) {
+      at = std::copy(frame.pieces[i].begin(), frame.pieces[i].end(), at);
+      at = table.fields[i].write_debug_at(at, record, indent + 4);
+    }
+    at = std::copy(frame.pieces[Count].begin(), frame.pieces[Count].end(), at);
+    out.append(form, static_cast<std::size_t>(at - form));
+    return;
+  }
+  for (std::size_t i = 0; i < Count; ++i) {
+    out += frame.pieces[i];
+    table.fields[i].write_debug(out, record, indent + 4);
+  }
+  out += frame.pieces[Count];
 }
 
 // A list of records, each by its own writer: "[", the forms separated by ",", "]".

@@ -65,6 +65,73 @@ TEST(DebugForm, NoteAndPresentOptionalText) {
       << debug;
 }
 
+// A short record's form is written whole and a long one field by field: both give the same
+// form, at every indentation.
+TEST(DebugForm, ShortAndLongRecordsAlike) {
+  std::string long_text;
+  while (long_text.size() < 20'000) long_text += "a \"quoted\"\tcaf\xc3\xa9 e\xcc\x81\n";
+  for (const std::string& text : {std::string("Q \"1\""), long_text}) {
+    StudySession session{7, text, 2, 3, "c", text, {}, {}};
+    session.cards.push_back(Card{std::nullopt, 7, text, "h", text, "", "Learned", -5});
+    const std::string quoted = debug_quoted(text);
+    EXPECT_EQ(study_session_debug(session),
+              "StudySession {\n"
+              "    id: Some(\n"
+              "        7,\n"
+              "    ),\n"
+              "    title: " +
+                  quoted +
+                  ",\n"
+                  "    session_count: 2,\n"
+                  "    bag_size: 3,\n"
+                  "    created_at: \"c\",\n"
+                  "    latest_run: Some(\n"
+                  "        " +
+                  quoted +
+                  ",\n"
+                  "    ),\n"
+                  "    cards: [\n"
+                  "        Card {\n"
+                  "            id: None,\n"
+                  "            session_id: Some(\n"
+                  "                7,\n"
+                  "            ),\n"
+                  "            title: " +
+                  quoted +
+                  ",\n"
+                  "            hint: \"h\",\n"
+                  "            description: " +
+                  quoted +
+                  ",\n"
+                  "            example: \"\",\n"
+                  "            learn_status: \"Learned\",\n"
+                  "            session_count: -5,\n"
+                  "        },\n"
+                  "    ],\n"
+                  "    cards_bag: [],\n"
+                  "}")
+        << text.size();
+    Note note{2147483647, text, text, "d", false, "", "markdown", "u", "c"};
+    EXPECT_EQ(note_debug(note),
+              "Note {\n"
+              "    id: 2147483647,\n"
+              "    title: " +
+                  quoted +
+                  ",\n"
+                  "    text: " +
+                  quoted +
+                  ",\n"
+                  "    date: \"d\",\n"
+                  "    favorite: false,\n"
+                  "    labels: \"\",\n"
+                  "    language: \"markdown\",\n"
+                  "    updated_at: \"u\",\n"
+                  "    created_at: \"c\",\n"
+                  "}")
+        << text.size();
+  }
+}
+
 TEST(DebugQuoted, EscapesUnprintableAndCombiningCharacters) {
   const std::pair<std::string, std::string> cases[] = {
       {"plain 'text' / ok", "\"plain 'text' / ok\""},

@@ -1,10 +1,15 @@
 // Thin wrappers around the nine commands: what the page sends and what it makes of each reply.
-import { invoke } from "./bridge";
+import { invoke, invokeList, type ListReply } from "./bridge";
 import type { Note, StudySession } from "./records";
 
 /** The notes list as the native side answers it: a text holding JSON. */
 export function selectNotesText(): Promise<string> {
   return invoke<string>("note_select", {});
+}
+
+/** The notes list as the native side hands it over to a page holding list `held` (0: none). */
+export function selectNotesReply(held: number): Promise<ListReply> {
+  return invokeList("note_select", {}, held);
 }
 
 export function parseNotes(text: string): Note[] {

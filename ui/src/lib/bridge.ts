@@ -3,8 +3,23 @@
 
 export type CommandArgs = Record<string, unknown>;
 
+/**
+ * A reply asked for as a list: `body` as `invoke` gives it, unless `listOf` names the list
+ * the page holds, when `body` is the new list's parts against it: `[from, count]` for a run
+ * of that list's records, and each other record itself. `list` numbers the new list, of
+ * `records` records, for the next call to name.
+ */
+export interface ListReply {
+  body: unknown;
+  list?: number;
+  records?: number;
+  listOf?: number;
+}
+
 export interface OrnifenBridge {
   invoke(cmd: string, args: CommandArgs): Promise<unknown>;
+  /** The program's own host; a host without it is asked with `invoke`. */
+  invokeList?(cmd: string, args: CommandArgs, held: number): Promise<ListReply>;
 }
 
 declare global {
@@ -18,4 +33,11 @@ export function invoke<T = unknown>(cmd: string, args: CommandArgs = {}): Promis
   const bridge = window.__ornifen__;
   if (!bridge) return Promise.reject(new Error("the native bridge is not available"));
   return bridge.invoke(cmd, args) as Promise<T>;
+}
+
+/** Calls a command whose reply is a list, naming the list the page holds (0 for none). */
+export function invokeList(cmd: string, args: CommandArgs, held: number): Promise<ListReply> {
+  const bridge = window.__ornifen__;
+  if (bridge?.invokeList) return bridge.invokeList(cmd, args, held);
+  return invoke(cmd, args).then((body) => ({ body }));
 }

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { readNotesList } from "./notes-list";
+import { HeldList, keepUpWith, ListPartsUnfit, readNotesList, readNotesReply } from "./notes-list";
 import { blankNote } from "@/test-records";
+import type { ListReply } from "./bridge";
 import type { Note } from "./records";
 
 const note = (id: number, fields: Partial<Note> = {}): Note =>
@@ -125,5 +126,57 @@ describe("reading the notes list", () => {
     const given = sliced.readNotesList(changed, read, giveUp.signal);
     giveUp.abort();
     await expect(given).rejects.toBeInstanceOf(sliced.ListReadAbandoned);
+  });
+});
+
+describe("reading the notes list handed over as its changes", () => {
+  it("puts the list together from the held notes and the changed ones, and holds only what it could check", async () => {
+    const held = new HeldList();
+    const first = [note(3), note(2), note(1)];
+    const read = await readNotesReply({ body: listText(first), list: 7, records: 3 }, held);
+    expect(read).toEqual(first);
+    await vi.waitFor(() => expect(held.number).toBe(7));
+
+    // Note 2 changed and note 4 came: the unchanged notes stay the objects they were.
+    const changed = note(2, { title: "New" });
+    const next = await readNotesReply({ body: [note(4), [0, 1], changed, [2, 1]], list: 8, records: 4, listOf: 7 }, held, read);
+    expect(next).toEqual([note(4), note(3), changed, note(1)]);
+    expect(next[1]).toBe(read[0]);
+    expect(next[3]).toBe(read[2]);
+    expect(held.number).toBe(8);
+    // Nothing changed: the list before itself.
+    expect(await readNotesReply({ body: [[0, 4]], list: 9, records: 4, listOf: 8 }, held, next)).toBe(next);
+
+    // A reply that no run reads any more still moves the held list on when it is parts.
+    keepUpWith({ body: [[1, 3]], list: 10, records: 3, listOf: 9 }, held);
+    expect(held.number).toBe(10);
+    expect(held.notes).toEqual([note(3), changed, note(1)]);
+    // The call after a reply may name the list before it: a few lists stay held.
+    const fromOlder = await readNotesReply({ body: [[1, 2]], list: 11, records: 2, listOf: 8 }, held);
+    expect(fromOlder).toEqual([note(3), changed]);
+    expect(fromOlder[0]).toBe(read[0]);
+    expect(held.number).toBe(11);
+
+    // Parts that do not fit what is held are refused: of a list no longer held (8, with 9,
+    // 10 and 11 held since), beyond its end, not adding up, or not a flat note.
+    const unfit = [
+      { body: [[0, 2]], list: 12, records: 2, listOf: 8 },
+      { body: [[1, 2]], list: 12, records: 2, listOf: 11 },
+      { body: [[0, 2]], list: 12, records: 3, listOf: 11 },
+      { body: [{ id: 5, nested: { id: 6 } }], list: 12, records: 1, listOf: 11 },
+    ];
+    for (const reply of unfit) await expect(readNotesReply(reply, held)).rejects.toBeInstanceOf(ListPartsUnfit);
+    expect(held.number).toBe(11);
+    // A whole list that the host counted otherwise, or whose records are not flat, is not held;
+    // nor is one older than the list held, nor one the host did not number.
+    const stays = async (reply: ListReply) => {
+      await readNotesReply(reply, held);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      expect(held.number).toBe(11);
+    };
+    await stays({ body: listText(first), list: 12, records: 2 });
+    await stays({ body: '[{"id":1,"x":{"id":2}}]', list: 13, records: 1 });
+    await stays({ body: listText(first), list: 10, records: 3 });
+    await stays({ body: listText(first) });
   });
 });

@@ -3,6 +3,7 @@
 // meanwhile runs between them. A note whose JSON text is the same as in the list before is not parsed again:
 // the list keeps it as the same object, so nothing that draws it draws again. Only the records
 // that changed are parsed, and a list that did not change at all is the list before itself.
+import type { ListReply } from "./bridge";
 import type { Note } from "./records";
 
 /** Where a list's notes lie in the text it was read from, found by id. */
@@ -197,4 +198,124 @@ export async function readNotesList(text: string, previous?: Note[], signal?: Ab
   }
   sources.set(notes, source);
   return notes;
+}
+
+/**
+ * The lists the page holds as the native side numbered them: a reply may then name runs of
+ * their notes by position instead of sending them again. The next call names the newest; a
+ * few before it are kept too, since the call after a reply may go out before that reply is
+ * read, naming the list before it. Number 0 holds nothing.
+ */
+export class HeldList {
+  static readonly kept = 3;
+  number = 0;
+  private readonly lists = new Map<number, Note[]>();
+
+  get notes(): Note[] {
+    return this.lists.get(this.number) ?? [];
+  }
+
+  notesOf(number: number | undefined): Note[] | undefined {
+    return number ? this.lists.get(number) : undefined;
+  }
+
+  hold(number: number | undefined, notes: Note[]): void {
+    if (!number) {
+      this.number = 0;
+      this.lists.clear();
+      return;
+    }
+    this.number = number;
+    this.lists.set(number, notes);
+    for (const older of this.lists.keys()) if (this.lists.size > HeldList.kept) this.lists.delete(older);
+  }
+}
+
+/** Whether `notes` are `count` flat records, each read alone as it was in the whole list. */
+async function areRecords(notes: Note[], count: number | undefined): Promise<boolean> {
+  if (!Array.isArray(notes) || notes.length !== count) return false;
+  let since = performance.now();
+  for (let i = 0; i < notes.length; i++) {
+    if ((i & 1023) === 0 && performance.now() - since >= sliceMs) {
+      await nextTask();
+      since = performance.now();
+    }
+    const note = notes[i];
+    if (typeof note !== "object" || note === null || typeof note.id !== "number" || !isNote(note, note.id)) return false;
+  }
+  return true;
+}
+
+/** Thrown when a list's parts do not fit the list held: the call is to be made again. */
+export class ListPartsUnfit extends Error {}
+
+/** The lists put together from their parts as soon as they came, by the reply they came in. */
+const putTogether = new WeakMap<ListReply, Note[]>();
+
+/** The new list from its parts against the held list; `previous` itself when nothing changed. */
+function fromParts(reply: ListReply, held: HeldList, previous: Note[] | undefined): Note[] {
+  const notes = putTogether.get(reply) ?? notesFromParts(reply, held);
+  if (previous && previous.length === notes.length && notes.every((note, i) => note === previous[i])) return previous;
+  return notes;
+}
+
+function notesFromParts(reply: ListReply, held: HeldList): Note[] {
+  const parts = reply.body;
+  const base = held.notesOf(reply.listOf);
+  if (!base || !Array.isArray(parts)) throw new ListPartsUnfit("the list's parts name a list not held");
+  const notes: Note[] = [];
+  for (const part of parts as unknown[]) {
+    if (Array.isArray(part)) {
+      const [from, count] = part as number[];
+      if (!Number.isSafeInteger(from) || !Number.isSafeInteger(count) || from < 0 || count < 0 || from + count > base.length) {
+        throw new ListPartsUnfit("the list's parts name notes it does not hold");
+      }
+      for (let i = from; i < from + count; i++) notes.push(base[i]);
+    } else {
+      const note = part as Note;
+      if (typeof note !== "object" || note === null || !isNote(note, note.id)) throw new ListPartsUnfit("a part is not a note");
+      notes.push(note);
+    }
+  }
+  if (notes.length !== reply.records) throw new ListPartsUnfit("the list's parts do not add up");
+  held.hold(reply.list, notes);
+  putTogether.set(reply, notes);
+  return notes;
+}
+
+/**
+ * The notes of a reply asked for as a list, with `held` keeping the list read for the next
+ * call to name. A whole list is read as readNotesList reads it; a list's parts are put
+ * together from the held list's notes, which stay the same objects, and the changed ones.
+ */
+export async function readNotesReply(
+  reply: ListReply,
+  held: HeldList,
+  previous?: Note[],
+  signal?: AbortSignal,
+): Promise<Note[]> {
+  if (reply.listOf !== undefined) return fromParts(reply, held, previous);
+  const notes = await readNotesList(reply.body as string, previous, signal);
+  // The list is shown first; whether it can be held is checked after, between other tasks,
+  // and it is held unless a newer list is by then. Until then the lists held before stay.
+  const list = reply.list;
+  if (list !== undefined) {
+    void areRecords(notes, reply.records).then((fits) => {
+      if (fits && list > held.number) held.hold(list, notes);
+    });
+  }
+  return notes;
+}
+
+/**
+ * Puts a list's parts together as soon as they come, whether or not a run of the query still
+ * waits for them: the call made next names this list. A whole list is left to its run.
+ */
+export function keepUpWith(reply: ListReply, held: HeldList): void {
+  if (reply.listOf === undefined) return;
+  try {
+    fromParts(reply, held, undefined);
+  } catch {
+    // Parts that do not fit are left to the run that reads them: the lists held stay as they were.
+  }
 }

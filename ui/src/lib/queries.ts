@@ -4,14 +4,15 @@ import {
   deleteNote,
   deleteSession,
   insertNote,
-  selectNotesText,
+  selectNotesReply,
   selectSessions,
   startStudySession,
   updateNote,
 } from "./api";
 import { earlyFailureTime, takeEarlyNotes } from "./early-notes";
 import { NoteSaveQueue } from "./note-saves";
-import { readNotesList } from "./notes-list";
+import type { ListReply } from "./bridge";
+import { HeldList, keepUpWith, ListPartsUnfit, readNotesReply } from "./notes-list";
 import { oneInFlight } from "./one-in-flight";
 import { retryDelaySince } from "./query-client";
 import type { Note } from "./records";
@@ -29,9 +30,11 @@ export const noteSaves = new NoteSaveQueue(updateNote);
  * while the page still reads the last list.
  */
 interface NotesFetching {
-  gate: ReturnType<typeof oneInFlight<string>>;
+  gate: ReturnType<typeof oneInFlight<ListReply>>;
   /** The list's call made as the page started, until the first run takes it over. */
-  early: Promise<string> | null;
+  early: Promise<ListReply> | null;
+  /** The list last read, which the next call names so that only its changes come. */
+  held: HeldList;
   /** Counts the runs started; only the newest one's reply can still reach the cache. */
   runs: number;
   /** When the last failed call failed; the early call may have failed long before its run. */
@@ -44,7 +47,14 @@ function notesFetchingOf(client: QueryClient): NotesFetching {
   let fetching = notesFetching.get(client);
   if (!fetching) {
     const early = takeEarlyNotes();
-    fetching = { gate: oneInFlight(selectNotesText, early ?? undefined), early, runs: 0, failedAt: 0 };
+    const held = new HeldList();
+    // Every reply that lands is kept up with, even one whose runs all gave up waiting for it.
+    const select = () =>
+      selectNotesReply(held.number).then((reply) => {
+        keepUpWith(reply, held);
+        return reply;
+      });
+    fetching = { gate: oneInFlight(select, early ?? undefined), early, held, runs: 0, failedAt: 0 };
     notesFetching.set(client, fetching);
   }
   return fetching;
@@ -65,12 +75,18 @@ export function useNotes() {
       const run = ++fetching.runs;
       const early = fetching.early;
       fetching.early = null;
-      const text = await (early ?? fetching.gate(context)).catch((error: unknown) => {
+      const reply = await (early ?? fetching.gate(context)).catch((error: unknown) => {
         fetching.failedAt = (early && earlyFailureTime(early)) ?? Date.now();
         throw error;
       });
       if (run !== fetching.runs) throw new SupersededRun("a newer run of the notes list has started");
-      return readNotesList(text, client.getQueryData<Note[]>(notesKey), context.signal);
+      try {
+        return await readNotesReply(reply, fetching.held, client.getQueryData<Note[]>(notesKey), context.signal);
+      } catch (error) {
+        // Parts that do not fit the held list: the list is asked for whole again.
+        if (error instanceof ListPartsUnfit) fetching.held.hold(0, []);
+        throw error;
+      }
     },
     retryDelay: (failures) => retryDelaySince(fetching.failedAt, failures),
     // The reading keeps every unchanged note, and an unchanged list, as it was; comparing

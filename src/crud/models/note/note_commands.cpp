@@ -1,6 +1,8 @@
 #include "crud/models/note/note_commands.h"
 
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "common/console.h"
@@ -36,7 +38,7 @@ constexpr std::string_view select_failed = "Failed to select note: ";
 database::SqlValue favorite_value(bool favorite) { return database::sql_integer(favorite ? 1 : 0); }
 
 // A note may be tens of megabytes long: its debug form is written straight into the trace's
-// line, and once traced its texts move into the statement rather than being copied there.
+// line, and its texts are bound where they lie rather than copied into the statement.
 void trace_note(std::string_view location, const Note& note) {
   console::trace_into(location, "&note", [&](std::string& out) {
     make_room(out, note.text.size() + note.text.size() / 8 + 1024);
@@ -44,18 +46,48 @@ void trace_note(std::string_view location, const Note& note) {
   });
 }
 
-database::SqlValue moved_text(std::string& text) { return database::SqlText{std::move(text)}; }
+database::SqlValue text_in_place(const std::string& text) { return database::SqlTextView{text}; }
+
+// The trace of the note that a command stores. A long note's is written on a thread of its own
+// while the row is stored: its debug form takes about as long to make as the row to store.
+// The line is written before the command's next one (wait()).
+class NoteTrace {
+ public:
+  NoteTrace(std::string_view location, const Note& note) {
+    constexpr std::size_t kTracedAside = std::size_t{1} << 20;
+    if (note.text.size() >= kTracedAside) {
+      try {
+        writer_ = std::thread([location, &note] { trace_note(location, note); });
+        return;
+      } catch (const std::system_error&) {
+        // No thread to be had: the line is written here.
+      }
+    }
+    trace_note(location, note);
+  }
+  NoteTrace(const NoteTrace&) = delete;
+  NoteTrace& operator=(const NoteTrace&) = delete;
+  ~NoteTrace() { wait(); }
+
+  void wait() {
+    if (writer_.joinable()) writer_.join();
+  }
+
+ private:
+  std::thread writer_;
+};
 
 }  // namespace
 
 asio::awaitable<Result<std::string>> note_insert(database::DatabasePool pool, Note note) {
-  trace_note("src/crud/models/note:23:5", note);
+  NoteTrace trace("src/crud/models/note:23:5", note);
   database::Statement statement{
       std::string(note_insert_sql),
-      {moved_text(note.title), moved_text(note.text), moved_text(note.date),
-       favorite_value(note.favorite), moved_text(note.labels), moved_text(note.language),
-       moved_text(note.updated_at), moved_text(note.created_at)}};
+      {text_in_place(note.title), text_in_place(note.text), text_in_place(note.date),
+       favorite_value(note.favorite), text_in_place(note.labels), text_in_place(note.language),
+       text_in_place(note.updated_at), text_in_place(note.created_at)}};
   auto result = co_await pool.execute(std::move(statement));
+  trace.wait();
   if (!result) co_return error_with_prefix(save_failed, result.error());
   const std::int64_t note_id = result->last_insert_rowid;
   console::trace("src/crud/models/note:42:5", "&note_id", std::to_string(note_id));
@@ -63,13 +95,14 @@ asio::awaitable<Result<std::string>> note_insert(database::DatabasePool pool, No
 }
 
 asio::awaitable<Result<std::string>> note_update(database::DatabasePool pool, Note note) {
-  trace_note("src/crud/models/note:50:5", note);
+  NoteTrace trace("src/crud/models/note:50:5", note);
   database::Statement statement{
       std::string(note_update_sql),
-      {moved_text(note.title), moved_text(note.text), moved_text(note.date),
-       favorite_value(note.favorite), moved_text(note.labels), moved_text(note.language),
-       moved_text(note.updated_at), database::sql_integer(note.id)}};
+      {text_in_place(note.title), text_in_place(note.text), text_in_place(note.date),
+       favorite_value(note.favorite), text_in_place(note.labels), text_in_place(note.language),
+       text_in_place(note.updated_at), database::sql_integer(note.id)}};
   auto result = co_await pool.execute(std::move(statement));
+  trace.wait();
   if (!result) co_return error_with_prefix(save_failed, result.error());
   co_return std::to_string(note.id);
 }

@@ -9,10 +9,10 @@
 #include "crud/models/note/note.h"
 #include "crud/models/row_reading.h"
 #include "crud/models/session/card_extraction.h"
+#include "crud/models/session/finish_traces.h"
 #include "crud/models/session/run_selection.h"
 #include "crud/models/session/started_run_reply.h"
 #include "crud/models/session/utc_time.h"
-#include "crud/models/text_growth.h"
 #include "platform/free_memory.h"
 
 namespace ornifen::models {
@@ -87,21 +87,6 @@ Result<void> store_postponed_cards(database::StatementRunner& db, const StudySes
     if (!saved) return std::move(saved).error();
   }
   return {};
-}
-
-// About the most that the debug form of `session` takes. A bag of every card of a large session
-// makes a form of tens of megabytes, which would otherwise move to fresh memory again and again
-// as it grows; room reserved and never written is never touched, so erring high costs nothing.
-std::size_t debug_form_room(const StudySession& session) {
-  constexpr std::size_t per_card = 512;  // the names, numbers and indents of one card's form
-  std::size_t bytes = per_card + 2 * session.title.size();
-  for (const std::vector<Card>* list : {&session.cards, &session.cards_bag}) {
-    for (const Card& card : *list) {
-      bytes += per_card + 2 * (card.title.size() + card.hint.size() + card.description.size() +
-                               card.example.size() + card.learn_status.size());
-    }
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -279,25 +264,18 @@ asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
                                                    StudySession session) {
   // The run count and every rating are stored together or not at all: a finish torn half-way
   // would leave the next run picking cards by a count that does not match their ratings. The
-  // traces are gathered as each statement succeeds and written once the connection is free.
-  console::LineBatch traces;
+  // traces are written beside the statements, of each statement that succeeded.
+  std::optional<FinishTraces> traces;
   std::string_view failed_step = session_update_failed;
   const database::UnitOfWork work = [&](database::StatementRunner& db) -> Result<void> {
     auto updated = db.execute(statement(session_finish_sql, optional_value(session.latest_run),
                                         database::sql_integer(session.session_count),
                                         optional_value(session.id)));
     if (!updated) return std::move(updated).error();
-    // The trace locations here are fixed locations of the trace format, not positions in this
-    // file; they stay as they are when its lines change.
-    // A bag may hold every card of a large session: the debug forms are written straight
-    // into the batch, and one statement serves every card, its values overwritten in place.
-    traces.trace_into("src/crud/models/session:148:5", "&session", [&](std::string& out) {
-      make_room(out, debug_form_room(session));
-      study_session_debug(session, out);
-    });
-    traces.trace("src/crud/models/session:149:5", "result.rows_affected()",
-                 std::to_string(updated->rows_affected));
+    traces.emplace(session, updated->rows_affected);
 
+    // A bag may hold every card of a large session: one statement serves every card, its
+    // values overwritten in place.
     failed_step = card_save_failed;
     database::Statement save = statement(card_finish_sql, database::sql_integer(0),
                                          database::SqlText{}, database::SqlNull{});
@@ -307,17 +285,14 @@ asio::awaitable<Result<void>> finish_study_session(database::DatabasePool pool,
       save.parameters[2] = optional_value(card.id);
       auto saved = db.execute(save);
       if (!saved) return std::move(saved).error();
-      traces.trace_into("src/crud/models/session:159:9", "&card",
-                        [&](std::string& out) { card_debug(card, out); });
-      traces.trace("src/crud/models/session:160:9", "result.rows_affected()",
-                   std::to_string(saved->rows_affected));
+      traces->card_updated(saved->rows_affected);
     }
     if (auto postponed = store_postponed_cards(db, session); !postponed) return postponed;
     failed_step = session_update_failed;  // what remains is the commit
     return {};
   };
   auto done = co_await pool.run_transaction(work);
-  traces.flush();
+  if (traces) traces->wait();
   if (!done) co_return error_with_prefix(failed_step, done.error());
   co_return Result<void>();
 }

@@ -194,6 +194,33 @@ TEST_F(NoteCommands, DebugPrintsGoToStandardError) {
             std::string::npos);
 }
 
+// A short note and one long enough to be traced beside its save: each command's lines come
+// out whole and in order, and the text is stored as given.
+TEST_F(NoteCommands, ShortAndLongNotesAreTracedBeforeTheNextLine) {
+  std::string long_text;
+  while (long_text.size() < 3'000'000) long_text += "a \"quoted\" line,\tcaf\xc3\xa9 \\ end\n";
+  for (const std::string& text : {std::string("short"), long_text}) {
+    SCOPED_TRACE(text.size());
+    ::testing::internal::CaptureStderr();
+    const std::string id = insert(note_json(0, "traced", text));
+    const std::string inserted = ::testing::internal::GetCapturedStderr();
+    const models::Note note = *models::note_from_json(note_json(0, "traced", text));
+    EXPECT_EQ(inserted, "[src/crud/models/note:23:5] &note = " + models::note_debug(note) +
+                            "\n[src/crud/models/note:42:5] &note_id = " + id + "\n");
+
+    const Json changed = note_json(std::stoi(id), "changed", text + "!");
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(host_.call("note_update", with_note(changed)).ok);
+    const std::string updated = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(updated, "[src/crud/models/note:50:5] &note = " +
+                           models::note_debug(*models::note_from_json(changed)) + "\n");
+    const auto notes = stored_notes();
+    ASSERT_FALSE(notes.empty());
+    EXPECT_EQ(notes.back().text, text + "!");
+    EXPECT_EQ(notes.back().title, "changed");
+  }
+}
+
 TEST_F(NoteCommands, CallsInFlightAreAllAnswered) {
   const std::string id = insert(note_json(0, "v0"));
   std::vector<std::future<testing::CallReply>> replies;

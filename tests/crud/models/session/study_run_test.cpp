@@ -212,17 +212,20 @@ TEST_F(StudyRuns, StartFailures) {
 TEST_F(StudyRuns, AFinishThatFailsPartWayStoresNothingOfIt) {
   // A finish of three cards updates the session, then the cards A, B and C, then commits.
   // The statement that finds the disk full, and which of its steps.
+  // The cards traced are those whose update went through.
   struct Case {
     const char* statement;
     std::uint64_t nth;
     const char* error;
+    std::size_t traced_cards;
   };
   const Case cases[] = {
       {"UPDATE cards", 3,  // card C
-       "Failed to save card: error returned from database: (code: 13) database or disk is full"},
+       "Failed to save card: error returned from database: (code: 13) database or disk is full", 2},
       {"COMMIT", 1,
        "Failed to update study session: error returned from database: (code: 13) database or "
-       "disk is full"},
+       "disk is full",
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("failing statement ") + c.statement);
@@ -240,9 +243,18 @@ TEST_F(StudyRuns, AFinishThatFailsPartWayStoresNothingOfIt) {
       testing::PlannedFaults full({{.sql = c.statement, .result_code = 13, .nth = c.nth}});
       return run_sync(finish_study_session(pool(), run));
     }();
-    ::testing::internal::GetCapturedStderr();
+    const std::string traces = ::testing::internal::GetCapturedStderr();
     ASSERT_FALSE(finished.ok());
     EXPECT_EQ(finished.error().text, c.error);
+    EXPECT_EQ(traces.find("[src/crud/models/session:148:5] &session = "), 0u) << traces;
+    std::vector<std::string> traced;
+    for (std::size_t at = traces.find("&card = Card"); at != std::string::npos;
+         at = traces.find("&card = Card", at + 1)) {
+      const std::size_t title = traces.find("title: ", at);
+      traced.push_back(traces.substr(title, traces.find(',', title) - title));
+    }
+    const std::vector<std::string> all = {"title: \"A\"", "title: \"B\"", "title: \"C\""};
+    EXPECT_EQ(traced, std::vector<std::string>(all.begin(), all.begin() + c.traced_cards));
     EXPECT_EQ(rows("SELECT session_count, latest_run FROM study_sessions WHERE id = " +
                    std::to_string(id)),
               session_before);
