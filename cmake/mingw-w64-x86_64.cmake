@@ -16,8 +16,6 @@ if(ORNIFEN_WINDOWS_DEPS)
   list(PREPEND CMAKE_FIND_ROOT_PATH ${ORNIFEN_WINDOWS_DEPS})
   set(ENV{PKG_CONFIG_LIBDIR} ${ORNIFEN_WINDOWS_DEPS}/lib/pkgconfig)
   set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
-  # Static libraries only, found by their plain names (libcrypto.a, libsqlite3.a).
-  set(OPENSSL_USE_STATIC_LIBS ON)
 endif()
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

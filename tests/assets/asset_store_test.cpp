@@ -2,7 +2,6 @@
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,7 +10,9 @@
 #include <set>
 #include <sstream>
 
+#include "common/base64.h"
 #include "fixture_tables.h"
+#include "platform/digest.h"
 
 namespace ornifen::assets {
 namespace {
@@ -127,11 +128,9 @@ TEST(AssetStore, StoredValuesAreBrotliStreamsWithATwentyTwoBitWindow) {
 TEST(AssetStore, PageHashesHoldTheOneScriptHashForAnyPage) {
   const AssetStore store(testing::fixture_table());
   const auto script = as_text(*store.read_asset("/assets/index-Fx1.js"));
-  unsigned char digest[32];
-  unsigned int size = 0;
-  EVP_Digest(script.data(), script.size(), digest, &size, EVP_sha256(), nullptr);
-  std::string encoded(45, '\0');
-  encoded.resize(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), digest, 32));
+  const auto digest = platform::sha256(script);
+  ASSERT_TRUE(digest.ok()) << digest.error().text;
+  const std::string encoded = base64(*digest);
   const std::string expected = "'sha256-" + encoded + "'";
   ASSERT_EQ(expected.size(), 53u);
 

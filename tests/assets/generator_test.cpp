@@ -1,12 +1,14 @@
 // Runs the table generator itself on folders made for the test.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "common/base64.h"
+#include "platform/digest.h"
 
 namespace {
 
@@ -70,11 +72,9 @@ TEST_F(GeneratorTest, HashesTheScriptsThePageShellLoads) {
          "<script src=\"https://example.com/remote.js\"></script>\n</head></HTML>\n";
   ASSERT_EQ(generate(), 0) << errors;
 
-  unsigned char digest[32];
-  unsigned int size = 0;
-  EVP_Digest(script.data(), script.size(), digest, &size, EVP_sha256(), nullptr);
-  std::string encoded(45, '\0');
-  encoded.resize(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), digest, 32));
+  const auto digest = ornifen::platform::sha256(script);
+  ASSERT_TRUE(digest.ok()) << digest.error().text;
+  const std::string encoded = ornifen::base64(*digest);
   const std::string text = table();
   EXPECT_NE(text.find("{PolicyHash::Kind::script, \"'sha256-" + encoded + "'\"}"),
             std::string::npos);

@@ -1,8 +1,7 @@
 #include "database/migrations.h"
 
-#include <openssl/evp.h>
-
 #include "direct_database.h"
+#include "platform/digest.h"
 #include "test_database.h"
 
 namespace ornifen::database {
@@ -30,11 +29,10 @@ std::string hex(std::string_view bytes) {
 }
 
 std::vector<std::uint8_t> sha384(std::string_view bytes) {
-  std::vector<std::uint8_t> digest(EVP_MAX_MD_SIZE);
-  unsigned int size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha384(), nullptr);
-  digest.resize(size);
-  return digest;
+  const auto digest = platform::sha384(bytes);
+  EXPECT_TRUE(digest.ok()) << digest.error().text;
+  if (!digest) return {};
+  return {digest->begin(), digest->end()};
 }
 
 std::string sha384_hex_of_file(const std::string& name) {

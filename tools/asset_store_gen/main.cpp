@@ -5,7 +5,6 @@
 //
 //   asset_store_gen <folder> <output.cpp> <qualified function name>
 #include <brotli/encode.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +21,9 @@
 #include <thread>
 #include <vector>
 
+#include "common/base64.h"
 #include "perfect_hash.h"
+#include "platform/digest.h"
 
 namespace fs = std::filesystem;
 using ornifen::assets::build_perfect_hash;
@@ -131,15 +132,11 @@ bool compress_all(const std::vector<std::string_view>& contents, std::vector<std
   return !failed;
 }
 
-std::string script_hash(const std::string& bytes) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int digest_size = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &digest_size, EVP_sha256(), nullptr);
-  std::string encoded(4 * ((digest_size + 2) / 3) + 1, '\0');
-  const int length = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(encoded.data()), digest,
-                                     static_cast<int>(digest_size));
-  encoded.resize(static_cast<std::size_t>(length));
-  return "'sha256-" + encoded + "'";
+// The page's content-security source for a script: its SHA-256 digest in Base64.
+std::optional<std::string> script_hash(const std::string& bytes) {
+  const auto digest = ornifen::platform::sha256(bytes);
+  if (!digest) return fail(digest.error().text), std::nullopt;
+  return "'sha256-" + ornifen::base64(*digest) + "'";
 }
 
 // The keys of the scripts that the page shell loads by <script src="...">, in page order.
@@ -295,9 +292,10 @@ int main(int argc, char** argv) {
       const auto script = std::find_if(files.begin(), files.end(),
                                        [&](const SourceFile& f) { return f.key == key; });
       if (script == files.end()) continue;
-      const std::string hash = script_hash(script->bytes);
-      if (std::find(script_hashes.begin(), script_hashes.end(), hash) == script_hashes.end()) {
-        script_hashes.push_back(hash);
+      const std::optional<std::string> hash = script_hash(script->bytes);
+      if (!hash) return 1;
+      if (std::find(script_hashes.begin(), script_hashes.end(), *hash) == script_hashes.end()) {
+        script_hashes.push_back(*hash);
       }
     }
   }
