@@ -40,6 +40,17 @@ bool RequestLines::next(std::string& line) {
   }
   ahead_.clear();
   ahead_at_ = 0;
+  // A stream buffer tells of a failed read by throwing (std::getline's stream turns that into
+  // its failed state): input that can no longer be read ends the lines, as it ends getline's.
+  // Windows, for one, fails the read of a program started without standard input.
+  try {
+    return read_rest_of_line(line);
+  } catch (const std::exception&) {
+    return !line.empty();
+  }
+}
+
+bool RequestLines::read_rest_of_line(std::string& line) {
   for (;;) {
     if (input_.sgetc() == std::streambuf::traits_type::eof()) return !line.empty();
     // What the stream holds now is taken whole (at least the character just seen, from a

@@ -20,6 +20,9 @@ class RequestLines {
   bool next(std::string& line);
 
  private:
+  // Reads on from the stream into `line` until a "\n" or the end; throws what the stream throws.
+  bool read_rest_of_line(std::string& line);
+
   std::streambuf& input_;
   std::string ahead_;         // what was read beyond the line handed out last
   std::size_t ahead_at_ = 0;  // where in `ahead_` the next line begins

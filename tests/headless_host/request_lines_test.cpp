@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ios>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,11 +16,16 @@ namespace {
 // Input that arrives `piece` bytes at a time, as through a pipe.
 class Trickle : public std::streambuf {
  public:
-  Trickle(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
+  Trickle(std::string text, std::size_t piece, bool fails_at_end = false)
+      : text_(std::move(text)), piece_(piece), fails_at_end_(fails_at_end) {}
 
  protected:
   int_type underflow() override {
-    if (at_ >= text_.size()) return traits_type::eof();
+    if (at_ >= text_.size()) {
+      // As a file buffer whose read failed.
+      if (fails_at_end_) throw std::ios_base::failure("error reading the file");
+      return traits_type::eof();
+    }
     const std::size_t size = std::min(piece_, text_.size() - at_);
     char* start = text_.data() + at_;
     setg(start, start, start + size);
@@ -31,6 +37,7 @@ class Trickle : public std::streambuf {
   std::string text_;
   std::size_t piece_;
   std::size_t at_ = 0;
+  bool fails_at_end_;
 };
 
 std::vector<std::string> lines_of(std::streambuf& input) {
@@ -61,6 +68,15 @@ TEST(RequestLines, GivesTheLinesOfGetlineHoweverTheInputArrives) {
     }
     std::stringbuf whole(text);
     EXPECT_EQ(lines_of(whole), expected) << text.size() << " bytes";
+  }
+}
+
+TEST(RequestLines, AFailedReadEndsTheLines) {
+  for (std::size_t piece : {std::size_t{1}, std::size_t{8192}}) {
+    Trickle input("a\nb\n", piece, /*fails_at_end=*/true);
+    EXPECT_EQ(lines_of(input), (std::vector<std::string>{"a", "b"})) << "piece " << piece;
+    Trickle nothing("", piece, /*fails_at_end=*/true);
+    EXPECT_EQ(lines_of(nothing), std::vector<std::string>{}) << "piece " << piece;
   }
 }
 
